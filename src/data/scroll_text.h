@@ -1,0 +1,8 @@
+// The message the scroller shows: 2,017 characters and a terminating zero,
+// lead-in, message, a long gap and the hidden tail.
+#pragma once
+
+#include <cstddef>
+
+constexpr std::size_t scroll_text_length = 2017;
+extern const char scroll_text[scroll_text_length + 1];

@@ -1,0 +1,41 @@
+// The pixel layer: the window's surface, its captured 16-bit layout, colour
+// packing and the clipped single-pixel store the scroller draws with.
+#pragma once
+
+#include <SDL.h>
+#include <cstdint>
+
+// Five values copied from the screen's pixel format once, at start-up. Blue is
+// always placed at bit 0, which is where 5-6-5 and 5-5-5 keep it.
+struct PixelPacking {
+    std::uint8_t red_loss;
+    std::uint8_t red_shift;
+    std::uint8_t green_loss;
+    std::uint8_t green_shift;
+    std::uint8_t blue_loss;
+};
+
+// The window's frame and its layout are process-wide: put_pixel runs some forty
+// thousand times a frame and takes nothing but the pixel.
+extern SDL_Surface* screen;
+extern PixelPacking pixel_packing;
+
+void capture_pixel_format(SDL_Surface* surface);
+
+inline int pack_rgb(unsigned r, unsigned g, unsigned b)
+{
+    return int(((r & 0xff) >> pixel_packing.red_loss) << pixel_packing.red_shift
+             | ((g & 0xff) >> pixel_packing.green_loss) << pixel_packing.green_shift
+             | ((b & 0xff) >> pixel_packing.blue_loss));
+}
+
+// Stores the low 16 bits of colour at (x, y); anything outside the window is
+// dropped. Rows are screen->pitch bytes apart, which is 640 on every SDL we know
+// of but not promised.
+inline void put_pixel(int x, int y, int colour)
+{
+    if (unsigned(x) > 319u || unsigned(y) > 239u)
+        return;
+    auto* row = static_cast<std::uint8_t*>(screen->pixels) + y * screen->pitch;
+    reinterpret_cast<std::uint16_t*>(row)[x] = std::uint16_t(colour);
+}

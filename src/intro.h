@@ -1,0 +1,70 @@
+// The running intro's one record and the steps of its life: start-up, one
+// frame, shutdown. main() strings them together; tests call them one by one.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+constexpr int slide_count = 16;
+constexpr int sine_entries = 250;
+constexpr int grid_slices = 198;   // 0..194 shown, 195..197 the entry area
+constexpr int grid_cells = 26;     // font rows 2..14, each two cells high
+
+struct IntroState {
+    // media
+    SDL_Surface* screen = nullptr;
+    SDL_Surface* background_image = nullptr;
+    std::array<SDL_Surface*, slide_count> slide_images = {};
+    Mix_Music* music = nullptr;
+    SDL_Rect background_rect = {0, 0, 0, 0};
+    SDL_Rect slide_rect = {10, 110, 0, 0};
+    bool running = true;
+    std::int32_t frame_phase = 251;
+
+    // wave scroller
+    std::array<int, sine_entries> sine_table = {};
+    std::array<std::array<int, grid_cells>, grid_slices> scroll_grid = {};
+    std::size_t text_cursor = 0;
+
+    // slide show
+    int fade_alpha = 1;
+    int fade_step = 1;
+    int fade_turns = 0;
+};
+
+// Start-up. Loads the seventeen pictures; on failure prints one line per bad
+// file on stderr and returns false, with nothing left loaded.
+bool load_pictures(IntroState& s);
+// Opens the library and the window and captures its pixel layout; prints one
+// line and returns false when no window can be had.
+bool open_window(IntroState& s);
+// Points the intro and the pixel layer at a 16-bit surface and captures its
+// layout; open_window does this with the window, tests with their own surface.
+void attach_screen(IntroState& s, SDL_Surface* surface);
+// Opens audio and starts the module looping; the intro goes on silent (with one
+// warning line) when either fails.
+void start_music(IntroState& s);
+// Effect tables and start values, as on the first frame.
+void reset_effects(IntroState& s);
+
+// One frame without the flip and the delay: phase, background, slide, stamp,
+// scroller.
+void compose_frame(IntroState& s);
+// Drains the event queue; ESC (or SIGINT/SIGTERM) halts the music and clears
+// running. Everything else, the window's close request included, is ignored.
+void handle_events(IntroState& s);
+// compose_frame, handle_events and the flip: all of a frame but the sleep.
+void run_frame(IntroState& s);
+
+// Frees the slides by index, then the background, releases the music and
+// shuts the library down.
+void shut_down(IntroState& s);
+
+// Ask the frame loop to end as ESC would; safe to call from a signal handler.
+void request_stop();
+// Route SIGINT and SIGTERM to request_stop. Must run before SDL_Init, which
+// only claims signals that still have their default handler.
+void install_stop_signals();

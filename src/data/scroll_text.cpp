@@ -1,5 +1,112 @@
-// Placeholder message until the real text is written.
+// The scroller's message, in Turkish written without diacritics: "$" stands for
+// the letter s with cedilla, whose glyph the font keeps in the dollar's place,
+// and \3 is the heart. One pass runs, in this order:
+//   30 lead-in blanks     the strip starts empty
+//   the message           19 passages, 10 blanks between each two
+//   279 gap blanks        about half a minute of empty strip
+//   the hidden tail       5 passages, 10 blanks apart; the first three are the
+//                         message's own, so the tail looks like it starting over
+//   the terminator        directly after the tail's last character
+// The scroller's timing rests on these counts, so they are checked below at
+// compile time; change a word and the build says how far off the text is.
 #include "data/scroll_text.h"
 
-const char scroll_text[scroll_text_length + 1] =
-    "                              AAA $$$ \3\3\3\3 AAA";
+#include <iterator>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t lead_in_blanks = 30;
+constexpr std::size_t separator_blanks = 10;
+constexpr std::size_t gap_blanks = 279;
+
+// One passage a line. Inside a passage blanks come singly or up to three in a
+// row; a passage never starts or ends with one.
+constexpr std::string_view message[] = {
+    "Ho$ geldiniz! Karpuz Kabugu gururla sunar...",
+    "TAVOLIN 2 - evet, ikincisi! Birincisi bize yetmedi.",
+    "Arkaniza yaslanin, cayinizi tazeleyin ve keyfinize bakin.",
+    "Soldaki resimler birer birer belirip kayboluyor, hepsi elle cizildi.",
+    "Sagdaki kayan yazi dalga dalga akiyor, aman gozunuz kaymasin!",
+    "Muzik: Zozom. Hoparlorleri acin, kom$ulara bedava konser!",
+    "Haberler: Zirzop askerden dondu, Pergel nihayet faresini degi$tirdi.",
+    "Tarhana modem aldi, telefon faturasini gorunce iki gun konu$madi.",
+    "Yaz partisine hazirlaniyoruz. Bu sefer otobusu kacirmayacagiz, soz!",
+    "Selamlar: Mercimek Team, Gazoz Design, Leblebi Soft, Dolmu$ Crew!",
+    "Kaplumbaga Hackers, Kuzu Sarma ve Firin Kebap Productions: sizi unutmadik!",
+    "Memo, Ay$e, Sinan ve Uzun Cemil: disketlerinizi yakinda geri verecegiz.",
+    "Kod: Zirzop.  Grafik: Pergel.  Muzik: Tarhana.  Font: Kalemtira$.",
+    "Gece uclerde, bol cay ve simitle yazildi. Hatalar da bizim, kusura bakmayin.",
+    "Gece yarisi cay demleyen annelerimize sonsuz te$ekkurler \3\3\3\3",
+    "Gruba grafikci ve muzisyen ariyoruz. Bize yazin, cay bizden!",
+    "$imdi yazi yarim dakika susacak. Bo$ ekrani gorup intro bitti sanmayin...",
+    "Sabir acidir, meyvesi tatlidir. Bekleyen dervi$ muradina ermi$!",
+    "Karpuz Kabugu'ndan sevgilerle, bir sonraki partide gorusmek uzere!",
+};
+
+// The tail repeats this many of the message's passages before its own; the
+// archive and its password are made up and guard nothing.
+constexpr std::size_t tail_repeated_passages = 3;
+constexpr std::string_view tail_own[] = {
+    "Tebrikler! Gizli yaziyi buldunuz, sabriniz icin bir karpuz dilimi!",
+    "Ar$iv: ftp.example.org/karpuz/gizli.zip  $ifresi: lahana42",
+};
+
+constexpr std::size_t joined_length(const std::string_view* passages, std::size_t count)
+{
+    std::size_t n = (count - 1) * separator_blanks;
+    for (std::size_t i = 0; i < count; ++i)
+        n += passages[i].size();
+    return n;
+}
+
+constexpr std::size_t message_length = joined_length(message, std::size(message));
+constexpr std::size_t opening_length = joined_length(message, tail_repeated_passages);
+constexpr std::size_t tail_length =
+    opening_length + separator_blanks + joined_length(tail_own, std::size(tail_own));
+
+static_assert(std::size(message) == 19, "the message has 19 passages");
+static_assert(message_length == 1392, "the message passages must add up to 1212 characters");
+static_assert(opening_length == 172, "the first three passages must add up to 152 characters");
+static_assert(tail_length == 316, "the tail's own two passages must add up to 124 characters");
+static_assert(lead_in_blanks + message_length + gap_blanks + tail_length == scroll_text_length);
+
+using ScrollText = std::array<char, scroll_text_length + 1>;
+
+constexpr void put_blanks(ScrollText& text, std::size_t& at, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        text[at++] = ' ';
+}
+
+constexpr void put_passages(ScrollText& text, std::size_t& at,
+                            const std::string_view* passages, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            put_blanks(text, at, separator_blanks);
+        for (char c : passages[i])
+            text[at++] = c;
+    }
+}
+
+// Zero-filled first, so the terminator is in place once the tail is written.
+constexpr ScrollText build_scroll_text()
+{
+    ScrollText text = {};
+    std::size_t at = 0;
+    put_blanks(text, at, lead_in_blanks);
+    put_passages(text, at, message, std::size(message));
+    put_blanks(text, at, gap_blanks);
+    put_passages(text, at, message, tail_repeated_passages);
+    put_blanks(text, at, separator_blanks);
+    put_passages(text, at, tail_own, std::size(tail_own));
+    return text;
+}
+
+} // namespace
+
+constexpr ScrollText scroll_text = build_scroll_text();
+
+static_assert(scroll_text[scroll_text_length] == 0 && scroll_text[scroll_text_length - 1] != ' ',
+              "the tail's last character comes directly before the terminator");

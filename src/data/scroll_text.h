@@ -2,7 +2,8 @@
 // lead-in, message, a long gap and the hidden tail.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 constexpr std::size_t scroll_text_length = 2017;
-extern const char scroll_text[scroll_text_length + 1];
+extern const std::array<char, scroll_text_length + 1> scroll_text;

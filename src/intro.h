@@ -47,7 +47,9 @@ void attach_screen(IntroState& s, SDL_Surface* surface);
 // Opens audio and starts the module looping; the intro goes on silent (with one
 // warning line) when either fails.
 void start_music(IntroState& s);
-// Effect tables and start values, as on the first frame.
+// Effect tables and every start value, as before the first frame: the sine
+// table built, the strip empty, frame_phase 251, the first slide at alpha 1,
+// the cursor at the text's start.
 void reset_effects(IntroState& s);
 
 // One frame without the flip and the delay: phase, background, slide, stamp,

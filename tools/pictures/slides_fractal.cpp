@@ -47,7 +47,9 @@ Image julia()
 {
     const double cr = -0.7269, ci = 0.1889;
     return render(W, H, 4, [&](double x, double y) {
-        double zx = (x - W / 2.0) / H * 2.9, zy = (y - H / 2.0) / H * 2.9;
+        // Turned so the set's long axis runs along the diagonal.
+        double u = (x - W / 2.0) / H * 2.3, v = (y - H / 2.0) / H * 2.3;
+        double zx = u * 0.8 - v * 0.6, zy = u * 0.6 + v * 0.8;
         // Orbit trap: how near the orbit passes the origin shades the body.
         double trap = 1e9, px = zx, py = zy;
         double n = -1;
@@ -207,8 +209,8 @@ Image plasma()
 {
     auto height = [](double x, double y) {
         double cx = x - 80, cy = y - 50;
-        return std::sin(x * 0.061) + std::sin(y * 0.047 + 1.3) + std::sin((x + y) * 0.037) +
-               std::sin(std::sqrt(cx * cx + cy * cy) * 0.11) + 0.5 * std::sin(x * 0.13 - y * 0.09);
+        return std::sin(x * 0.11) + std::sin(y * 0.087 + 1.3) + std::sin((x + y) * 0.067) +
+               std::sin(std::sqrt(cx * cx + cy * cy) * 0.19) + 0.5 * std::sin(x * 0.23 - y * 0.17);
     };
     const V3 light = normalize(V3{-0.6, 0.7, 0.8});
     return render(W, H, 3, [&](double x, double y) {
@@ -217,7 +219,7 @@ Image plasma()
         V3 n = normalize(V3{-hx * 4, hy * 4, 1});
         double diff = std::max(0.0, dot(n, light));
         double spec = std::pow(std::max(0.0, reflect(-light, n).z), 24);
-        Rgb base = cos_palette(h * 0.16, {0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}, {1, 1, 1}, {0.75, 0.2, 0.35});
+        Rgb base = cos_palette(h * 0.3, {0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}, {1, 1, 1}, {0.75, 0.2, 0.35});
         return base * (0.25 + 0.85 * diff) + Rgb{1, 1, 1} * (0.6 * spec);
     });
 }

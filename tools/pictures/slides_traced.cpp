@@ -270,7 +270,7 @@ Image sponge()
         }
         return d;
     };
-    Camera cam = look_at({2.7, 2.1, -3.3}, {0, -0.05, 0}, 1.75);
+    Camera cam = look_at({2.7, 2.1, -3.3}, {0, -0.05, 0}, 2.5);
     const V3 key = normalize(V3{-0.4, 0.8, -0.6});
     return render(W, H, 3, [&](double x, double y) {
         V3 d = camera_ray(cam, x, y, W, H);
@@ -291,9 +291,9 @@ Image sponge()
 Image planet()
 {
     const V3 sun = normalize(V3{-0.8, 0.35, -0.5});
-    const V3 pole = normalize(V3{0.25, 1, 0.3});
+    const V3 pole = normalize(V3{0.3, 1, -0.42});
     const double ring_in = 1.35, ring_out = 2.3;
-    Camera cam = look_at({0, 0.7, -5.6}, {0.1, 0, 0}, 1.55);
+    Camera cam = look_at({0, 0.5, -5.6}, {0.05, 0, 0}, 2.35);
     auto ring_density = [&](double r) {
         if (r < ring_in || r > ring_out) return 0.0;
         double u = (r - ring_in) / (ring_out - ring_in);

@@ -21,7 +21,7 @@ constexpr int W = slide_w, H = slide_h;
 Image voxel_landscape()
 {
     constexpr int map = 512, k = 2, bw = W * k, bh = H * k;
-    constexpr double water = 0.3;
+    constexpr double water = 0.3, relief = 48;   // relief: map cells per unit of height
     std::vector<double> height(map * map);
     std::vector<Rgb> colour(map * map);
     for (int y = 0; y < map; ++y)
@@ -35,7 +35,7 @@ Image voxel_landscape()
             double h = height[y * map + x];
             double hx = height[y * map + (x + 1) % map] - height[y * map + (x + map - 1) % map];
             double hy = height[((y + 1) % map) * map + x] - height[((y + map - 1) % map) * map + x];
-            V3 n = normalize(V3{-hx * 60, 1, -hy * 60});
+            V3 n = normalize(V3{-hx * relief / 2, 1, -hy * relief / 2});
             double lit = 0.35 + 0.75 * std::max(0.0, dot(n, sun));
             double jitter = hash2(x, y, 9u) * 0.08;
             Rgb c = h < water + 0.02 ? rgb8(205, 185, 130)
@@ -45,16 +45,19 @@ Image voxel_landscape()
             if (h < water) c = mix(rgb8(40, 100, 160), rgb8(20, 50, 100), clamp01((water - h) * 6)), lit = 1;
             colour[y * map + x] = c * (lit + jitter);
         }
+    // Bilinear between map cells, so the near slopes are smooth, not blocks.
     auto sample = [&](double x, double z, double* h) {
-        int ix = int(std::floor(x)) & (map - 1), iz = int(std::floor(z)) & (map - 1);
-        *h = std::max(water, height[iz * map + ix]);
-        return colour[iz * map + ix];
+        double fx = std::floor(x), fz = std::floor(z), tx = x - fx, tz = z - fz;
+        int x0 = int(fx) & (map - 1), z0 = int(fz) & (map - 1), x1 = (x0 + 1) & (map - 1), z1 = (z0 + 1) & (map - 1);
+        auto lerp2 = [&](auto a, auto b, auto c, auto d) { return (a * (1 - tx) + b * tx) * (1 - tz) + (c * (1 - tx) + d * tx) * tz; };
+        *h = std::max(water, lerp2(height[z0 * map + x0], height[z0 * map + x1], height[z1 * map + x0], height[z1 * map + x1]));
+        return lerp2(colour[z0 * map + x0], colour[z0 * map + x1], colour[z1 * map + x0], colour[z1 * map + x1]);
     };
     auto sky = [&](double y) { return mix(rgb8(60, 90, 180), rgb8(250, 200, 170), std::pow(clamp01(y / (bh * 0.42)), 2.2)); };
     Image big = make_image(bw, bh);
     for (int y = 0; y < bh; ++y)
         for (int x = 0; x < bw; ++x) big.at(x, y) = sky(y);
-    const double cam_x = 300, cam_z = 120, cam_h = 1.45, heading = 1.9, horizon = bh * 0.36, scale = bh * 0.9;
+    const double cam_x = 300, cam_z = 120, cam_h = 62, heading = 1.9, horizon = bh * 0.3, scale = bh * 0.8;
     for (int col = 0; col < bw; ++col) {
         double a = heading + (col / double(bw) - 0.5) * 1.1;
         double dx = std::cos(a), dz = std::sin(a);
@@ -62,7 +65,7 @@ Image voxel_landscape()
         for (double z = 1; z < 420; z *= 1.006) {
             double h;
             Rgb c = sample(cam_x + dx * z, cam_z + dz * z, &h);
-            double top = horizon + (cam_h - h * 1.0) / z * scale;
+            double top = horizon + (cam_h - h * relief) / z * scale;
             if (top < ybuf) {
                 c = mix(c, rgb8(250, 200, 170), clamp01(std::pow(z / 420, 1.4)));
                 for (int y = std::max(0, int(top)); y < int(ybuf); ++y) big.at(col, y) = c;

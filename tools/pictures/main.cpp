@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 using namespace pic;
 
@@ -19,7 +20,16 @@ namespace {
 bool write_all(const std::string& out, const std::string& png)
 {
     bool ok = true;
-    std::vector<std::uint16_t> back = dither_565(make_background());
+    // Each picture depends on nothing but its own code, so they render side by
+    // side; the bytes are the same whichever thread finishes first.
+    std::vector<Image> slides(slide_total);
+    Image background;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < slide_total; ++i) workers.emplace_back([&slides, i] { slides[i] = make_slide(i); });
+    workers.emplace_back([&background] { background = make_background(); });
+    for (std::thread& t : workers) t.join();
+
+    std::vector<std::uint16_t> back = dither_565(background);
     ok &= write_bmp565(out + "/back.dat", screen_w, screen_h, back);
     if (!png.empty()) ok &= write_png565(png + "/back.png", screen_w, screen_h, back);
 
@@ -27,7 +37,7 @@ bool write_all(const std::string& out, const std::string& png)
     int sheet_w = 4 * slide_w, sheet_h = 4 * slide_h;
     std::vector<std::uint16_t> sheet(std::size_t(sheet_w) * sheet_h);
     for (int i = 0; i < slide_total; ++i) {
-        Image img = make_slide(i);
+        const Image& img = slides[i];
         std::vector<std::uint16_t> pix = dither_565(img);
         ok &= write_bmp565(out + "/sl" + std::to_string(i) + ".dat", img.w, img.h, pix);
         if (png.empty()) continue;

@@ -225,9 +225,10 @@ Image metaballs()
     Camera cam = look_at({0.4, 1.0, -3.6}, {0.05, 0.25, 0}, 1.8);
     const V3 l = normalize(V3{0.6, 0.8, -0.5});
     auto studio = [](V3 d) {
-        Rgb c = mix(rgb8(14, 10, 30), rgb8(50, 30, 80), clamp01(d.y * 0.8 + 0.5));
-        double box = smoothstep(0.8, 0.95, dot(d, normalize(V3{0.6, 0.8, -0.5})));
-        return c + rgb8(255, 240, 230) * (1.2 * box);
+        Rgb c = mix(rgb8(20, 14, 40), rgb8(70, 40, 100), clamp01(d.y * 0.8 + 0.5));
+        double key = smoothstep(0.86, 0.95, dot(d, normalize(V3{0.6, 0.8, -0.5})));
+        double rim = smoothstep(0.8, 0.92, dot(d, normalize(V3{-0.8, 0.4, 0.5})));
+        return c + rgb8(255, 240, 230) * (1.6 * key) + rgb8(90, 180, 255) * (1.2 * rim);
     };
     auto surface = [&](V3 o, V3 d, auto& self, int depth) -> Rgb {
         double t = march(scene, o, d, 20);
@@ -236,16 +237,18 @@ Image metaballs()
         V3 r = reflect(d, n);
         double sh = soft_shadow(scene, p + n * 1e-3, l, 8), ao = occlusion(scene, p, n);
         if (p.y < -0.74) {
-            Rgb c = rgb8(16, 10, 28) * (0.4 + 0.6 * sh) * ao;
-            if (depth > 0) c = c + self(p + n * 2e-3, r, self, depth - 1) * 0.45;
-            return mix(c, rgb8(14, 10, 30), clamp01(t * 0.08));
+            Rgb c = rgb8(46, 32, 70) * (0.3 + 0.7 * sh) * ao;
+            if (depth > 0) c = c + self(p + n * 2e-3, r, self, depth - 1) * 0.35;
+            return mix(c, rgb8(20, 14, 40), clamp01(t * 0.09));
         }
         double facing = std::max(0.0, -dot(d, n));
-        Rgb pearl = cos_palette(facing * 0.8 + 0.1, {0.6, 0.5, 0.65}, {0.4, 0.4, 0.35}, {1, 1, 1}, {0.8, 0.1, 0.3});
+        // Thin-film colours: the hue turns with the angle of view, like a soap bubble.
+        Rgb pearl = cos_palette(facing * 0.9 + 0.15, {0.55, 0.5, 0.6}, {0.45, 0.4, 0.4}, {1, 1, 1}, {0.0, 0.33, 0.67});
         double diff = std::max(0.0, dot(n, l)) * sh;
-        Rgb c = pearl * (0.15 + 0.6 * diff) * ao;
+        double spec = std::pow(std::max(0.0, dot(r, l)), 50) * sh;
+        Rgb c = pearl * (0.2 + 0.75 * diff) * ao;
         Rgb env = depth > 0 ? self(p + n * 2e-3, r, self, depth - 1) : studio(r);
-        return c + env * (0.12 + 0.5 * std::pow(1 - facing, 3));
+        return c + env * (0.15 + 0.55 * std::pow(1 - facing, 3)) + Rgb{1, 1, 1} * spec;
     };
     return render(W, H, 3, [&](double x, double y) { return surface(cam.eye, camera_ray(cam, x, y, W, H), surface, 1); });
 }

@@ -84,12 +84,12 @@ Image tunnel()
     return render(W, H, 4, [](double x, double y) {
         double cx = x - W * 0.56, cy = y - H * 0.44;
         double r = std::sqrt(cx * cx + cy * cy) + 1e-6;
-        double u = (std::atan2(cy, cx) / (2 * pi) + 0.5) * 16, v = 180 / r;
+        double v = 180 / r, u = (std::atan2(cy, cx) / (2 * pi) + 0.5) * 16 + v * 0.35;   // the panels twist as they recede
         double fu = u - std::floor(u), fv = v - std::floor(v);
         double detail = clamp01(r / 14);   // far off, the panels blur into one tone
         double seam = std::max(smoothstep(0.08, 0.0, std::min(fu, 1 - fu)), smoothstep(0.1, 0.0, std::min(fv, 1 - fv)));
         bool odd = (int(std::floor(u)) + int(std::floor(v))) & 1;
-        Rgb panel = odd ? rgb8(80, 110, 150) : rgb8(60, 80, 120);
+        Rgb panel = (odd ? rgb8(80, 110, 150) : rgb8(60, 80, 120)) * (0.85 + 0.3 * hash2(int(std::floor(u)) & 15, int(std::floor(v)), 3u));
         // Light from above: panels facing down the tunnel's top are brighter.
         double facing = 0.6 + 0.4 * (-cy / r);
         Rgb c = mix(panel * facing, rgb8(15, 18, 30), seam * detail);

@@ -10,9 +10,9 @@ if ! libdir=$("$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh"); then
     exit 77
 fi
 run=$(make_run_folder)
-# Before the slides, the first fade steps, deep into the fade and on to the
-# next slides.
-frames=(100 274 280 300 400 520 700 900)
+# Before the slides, the first fade steps, around the fully opaque frame 528
+# (alpha 255), fading out and on to the next slide.
+frames=(100 274 280 300 400 527 528 529 700 900)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 (cd "$run" && "$TAVOLIN_TEST_TOOLS/frame_dump" render "$work/classic" "${frames[@]}")
 (cd "$run" && LD_LIBRARY_PATH=$libdir "$TAVOLIN_TEST_TOOLS/frame_dump" render "$work/compat" "${frames[@]}" 2>/dev/null)

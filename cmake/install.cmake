@@ -31,16 +31,17 @@ install(FILES ${TAVOLIN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The entry's Path= names the data folder under the prefix of the install
 # itself (CPack installs under /usr whatever the configured prefix), so it is
-# written at install time, not at configure time.
+# written at install time, straight into its destination: installs with
+# different prefixes may run at the same time.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
-  set(data_dir_at_install "${CMAKE_INSTALL_DATADIR}/tavolin2")
+  set(datadir_at_install "${CMAKE_INSTALL_DATADIR}")
 else()
-  set(data_dir_at_install "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/tavolin2")
+  set(datadir_at_install "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}")
 endif()
 install(CODE "
-  set(TAVOLIN_DATA_DIR \"${data_dir_at_install}\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/data/tavolin2.desktop.in\"
-                 \"${CMAKE_BINARY_DIR}/data/install/tavolin2.desktop\" @ONLY)
+  set(TAVOLIN_DATA_DIR \"${datadir_at_install}/tavolin2\")
+  set(entry \"\$ENV{DESTDIR}${datadir_at_install}/applications/tavolin2.desktop\")
+  message(STATUS \"Installing: \${entry}\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/data/tavolin2.desktop.in\" \"\${entry}\" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry}\")
 ")
-install(FILES ${CMAKE_BINARY_DIR}/data/install/tavolin2.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -1,10 +1,11 @@
 # Two commands for a fresh Debian or Ubuntu machine:
 #   make run    install what is missing, build, generate res/, start the intro
 #   make test   the same set-up, then every test, headless
+#   make package  the Debian package, build/tavolin2_*.deb
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps test-deps bench clean
+.PHONY: run test build deps test-deps bench package clean
 
 run: build
 	cd $(BUILD) && ./tavolin2
@@ -27,6 +28,9 @@ test-deps:
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target bench
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Classic SDL 1.2 and sdl12-compat draw the same frames: the real frame steps
+# render on the dummy driver under each, and the dumps may differ only in the
+# slide's rectangle, by at most 1 in a channel (the two blend differently).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+if ! libdir=$("$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh"); then
+    echo "sdl12-compat could not be unpacked (no network?); skipping"
+    exit 77
+fi
+run=$(make_run_folder)
+# Before the slides, the first fade steps, around the fully opaque frame 528
+# (alpha 255), fading out and on to the next slide.
+frames=(100 274 280 300 400 527 528 529 700 900)
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+(cd "$run" && "$TAVOLIN_TEST_TOOLS/frame_dump" render "$work/classic" "${frames[@]}")
+(cd "$run" && LD_LIBRARY_PATH=$libdir "$TAVOLIN_TEST_TOOLS/frame_dump" render "$work/compat" "${frames[@]}" 2>/dev/null)
+for frame in "${frames[@]}"; do
+    if result=$("$TAVOLIN_TEST_TOOLS/frame_dump" compare "$work/classic.$frame" "$work/compat.$frame"); then
+        pass "frame $frame: $result"
+    else
+        fail "frame $frame: $result"
+    fi
+done
+finish

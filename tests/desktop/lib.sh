@@ -1,0 +1,153 @@
+# Shared pieces of the desktop tests, sourced by the *_test.sh scripts: a
+# private Xvfb, the folder the intro runs in, starting it and finding its
+# window, screenshots. Expects TAVOLIN_BUILD_DIR (the build tree) and
+# TAVOLIN_TEST_TOOLS (where x_probe, shot_check, make_fixture_res live).
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavolin2-test.XXXXXX")
+xvfb_pid=
+intro_pid=
+failures=0
+
+cleanup()
+{
+    [[ -n $intro_pid ]] && kill "$intro_pid" 2>/dev/null && wait "$intro_pid" 2>/dev/null
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail()
+{
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+pass()
+{
+    echo "ok: $*"
+}
+
+finish()
+{
+    if ((failures > 0)); then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    echo "all checks passed"
+}
+
+# A private Xvfb on the first free display from 61 up, so that parallel tests
+# and other servers on the machine never collide. -noreset: classic SDL
+# reconnects too quickly after a client leaves for a server that resets.
+start_xvfb()
+{
+    local number
+    for number in $(seq 61 99); do
+        [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
+        Xvfb ":$number" -noreset -nolisten tcp -screen 0 640x480x24 2>"$work/xvfb.log" &
+        xvfb_pid=$!
+        for _ in $(seq 100); do
+            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                export DISPLAY=:$number
+                unset XAUTHORITY
+                echo "Xvfb on $DISPLAY"
+                return
+            fi
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        # Lost the display to another server starting at the same moment.
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=
+    done
+    cat "$work/xvfb.log"
+    echo "no Xvfb could be started"
+    exit 1
+}
+
+# The real res/ when the build has made all seventeen pictures, otherwise a
+# stand-in made here (and then no music).
+res_folder()
+{
+    local real=$TAVOLIN_BUILD_DIR/res name
+    for name in back.dat sl{0..15}.dat; do
+        if [[ ! -s $real/$name ]]; then
+            local fixture=$work/fixture-res
+            if [[ ! -d $fixture ]]; then
+                mkdir -p "$fixture"
+                "$TAVOLIN_TEST_TOOLS/make_fixture_res" "$fixture"
+                echo "res/: $real/$name is missing, using stand-in pictures" >&2
+            fi
+            echo "$fixture"
+            return
+        fi
+    done
+    echo "$real"
+}
+
+# A folder holding only res/ (a link), for the intro to run in.
+make_run_folder()
+{
+    local run=$work/run
+    mkdir -p "$run"
+    ln -sfn "$(res_folder)" "$run/res"
+    echo "$run"
+}
+
+# start_intro FOLDER: the real program, in FOLDER, on the private display.
+start_intro()
+{
+    (cd "$1" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+        "$TAVOLIN_BUILD_DIR/tavolin2" >"$work/intro.out" 2>"$work/intro.err") &
+    intro_pid=$!
+}
+
+# Prints the intro's window id once it is mapped; fails after 15 s.
+wait_window()
+{
+    local id
+    for _ in $(seq 150); do
+        if id=$(xdotool search --onlyvisible --name '^Tavolin 2$' 2>/dev/null | head -n1) && [[ -n $id ]]; then
+            echo "$id"
+            return 0
+        fi
+        kill -0 "$intro_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "no window appeared; intro stderr:" >&2
+    cat "$work/intro.err" >&2
+    return 1
+}
+
+# Whether the intro is still running after SECONDS.
+still_running_after()
+{
+    sleep "$1"
+    kill -0 "$intro_pid" 2>/dev/null
+}
+
+# wait_exit SECONDS: waits for the intro to end and sets exit_status to its
+# status, or to "running" when it has not ended in time. (Not a $(...): a
+# subshell cannot wait for its parent's children.)
+exit_status=
+wait_exit()
+{
+    local steps=$(($1 * 20))
+    for _ in $(seq "$steps"); do
+        if ! kill -0 "$intro_pid" 2>/dev/null; then
+            exit_status=0
+            wait "$intro_pid" || exit_status=$?
+            intro_pid=
+            return
+        fi
+        sleep 0.05
+    done
+    exit_status=running
+}
+
+# screenshot WINDOW FILE: the window's pixels, as a 24-bit BMP.
+screenshot()
+{
+    import -window "$1" "bmp3:$2"
+}

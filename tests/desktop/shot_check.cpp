@@ -1,0 +1,128 @@
+// Judges a screenshot of the intro's window against its background picture,
+// by regions rather than exact pixels (the X server shows the 16-bit frame in
+// its own depth, and the two SDL implementations widen 5-6-5 differently).
+//   shot_check background SHOT BACK   outside the scroller's band the window
+//                                      shows the background picture
+//   shot_check scroller SHOT BACK     inside the band, many pixels are in the
+//                                      letters' red-to-yellow and not the
+//                                      background's
+// SHOT and BACK are BMP files. Exit status 0 when the check holds, 1 if not.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int width = 320, height = 240;
+// Where the scroller draws: letters, shadows and both waves.
+constexpr int band_left = 150, band_top = 91, band_bottom = 175;
+// 5-6-5 loses up to 7 per channel, widening may add up to 7.
+constexpr int tolerance = 8;
+constexpr int warm_pixels_needed = 200;
+
+struct Rgb {
+    int r, g, b;
+};
+
+SDL_Surface* load_rgb(const char* path)
+{
+    SDL_Surface* loaded = SDL_LoadBMP(path);
+    if (loaded == nullptr) {
+        std::fprintf(stderr, "shot_check: cannot load %s: %s\n", path, SDL_GetError());
+        return nullptr;
+    }
+    SDL_PixelFormat format = {};
+    format.BitsPerPixel = 32;
+    format.BytesPerPixel = 4;
+    format.Rmask = 0xff0000, format.Gmask = 0x00ff00, format.Bmask = 0x0000ff;
+    format.Rshift = 16, format.Gshift = 8, format.Bshift = 0;
+    format.alpha = 255;
+    SDL_Surface* rgb = SDL_ConvertSurface(loaded, &format, SDL_SWSURFACE);
+    SDL_FreeSurface(loaded);
+    if (rgb == nullptr || rgb->w < width || rgb->h < height) {
+        std::fprintf(stderr, "shot_check: %s is not a %dx%d picture\n", path, width, height);
+        SDL_FreeSurface(rgb);
+        return nullptr;
+    }
+    return rgb;
+}
+
+Rgb at(const SDL_Surface* s, int x, int y)
+{
+    Uint32 v;
+    std::memcpy(&v, static_cast<const Uint8*>(s->pixels) + y * s->pitch + x * 4, 4);
+    return {int(v >> 16 & 0xff), int(v >> 8 & 0xff), int(v & 0xff)};
+}
+
+int distance(Rgb a, Rgb b)
+{
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
+
+bool in_band(int x, int y)
+{
+    return x >= band_left && y >= band_top && y <= band_bottom;
+}
+
+// Between (158, 28, 12) at the top of a letter and (208, 203, 87) at its foot.
+bool is_letter_colour(Rgb c)
+{
+    return c.r >= 140 && c.r >= c.g && c.b <= 110;
+}
+
+int check_background(const SDL_Surface* shot, const SDL_Surface* back)
+{
+    int off = 0, outside = 0;
+    int x0 = width, y0 = height, x1 = -1, y1 = -1;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (in_band(x, y))
+                continue;
+            ++outside;
+            if (distance(at(shot, x, y), at(back, x, y)) > tolerance) {
+                ++off;
+                x0 = std::min(x0, x), y0 = std::min(y0, y);
+                x1 = std::max(x1, x), y1 = std::max(y1, y);
+            }
+        }
+    std::printf("background: %d of %d pixels outside the band differ", off, outside);
+    if (off > 0)
+        std::printf(" (within x %d..%d, y %d..%d)", x0, x1, y0, y1);
+    std::printf("\n");
+    return off == 0 ? 0 : 1;
+}
+
+int check_scroller(const SDL_Surface* shot, const SDL_Surface* back)
+{
+    int warm = 0;
+    for (int y = band_top; y <= band_bottom; ++y)
+        for (int x = band_left; x < width; ++x) {
+            const Rgb c = at(shot, x, y);
+            warm += is_letter_colour(c) && distance(c, at(back, x, y)) > 3 * tolerance;
+        }
+    std::printf("scroller: %d letter-coloured pixels in the band (%d needed)\n", warm,
+                warm_pixels_needed);
+    return warm >= warm_pixels_needed ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 4 || (std::strcmp(argv[1], "background") != 0 && std::strcmp(argv[1], "scroller") != 0)) {
+        std::fprintf(stderr, "usage: shot_check background|scroller SHOT.bmp BACK.bmp\n");
+        return 2;
+    }
+    SDL_Surface* shot = load_rgb(argv[2]);
+    SDL_Surface* back = load_rgb(argv[3]);
+    int status = 2;
+    if (shot != nullptr && back != nullptr)
+        status = std::strcmp(argv[1], "background") == 0 ? check_background(shot, back)
+                                                          : check_scroller(shot, back);
+    SDL_FreeSurface(shot);
+    SDL_FreeSurface(back);
+    return status;
+}

@@ -117,7 +117,9 @@ struct ToneSpec {
 };
 
 double sine_phase(int) { return 0.0; }
-double cosine_phase(int) { return pi / 2; }
+// Schroeder's phases spread a harmonic series' energy evenly over the period:
+// the same sound with a much lower peak, so a lead can be louder in the mix.
+double spread_phase(int k) { return pi * k * (k - 1) / 24.0; }
 
 double lowpass(double hz, double cutoff, int order)
 {
@@ -207,7 +209,7 @@ double bell_amp(int, int k, double, double t)
     return level[k - 1] * std::exp(-t / tau);
 }
 
-constexpr ToneSpec lead_spec = {"lead", lead_amp, cosine_phase, 2, {0, 1, 0}, 128, 0.0, 3, 6};
+constexpr ToneSpec lead_spec = {"lead", lead_amp, spread_phase, 2, {0, 1, 0}, 128, 0.0, 3, 6};
 constexpr ToneSpec arp_spec = {"arp", arp_amp, sine_phase, 1, {0, 0, 0}, 1, 0.0, 3, 6};
 constexpr ToneSpec pad_spec = {"pad", pad_amp, sine_phase, 3, {-1, 0, 1}, 128, 0.0, 2, 5};
 constexpr ToneSpec bass_spec = {"bass", bass_amp, sine_phase, 1, {0, 0, 0}, 1, 0.3, 1, 3};

@@ -7,7 +7,7 @@
 //
 // Index
 //   Tuning and helpers   note_hz, Rng, Biquad
-//   Tonal voices         ToneSpec, render_tone, lead/arp/pad/bass/bell
+//   Tonal voices         ToneRecipe, render_tone, lead/arp/pad/bass/bell
 //   Drums                kick, snare, hats, crash
 //   Voice table          synth_voice
 #include "synth.h"
@@ -105,7 +105,7 @@ void normalise(SynthInstrument& inst, const std::vector<std::vector<double>>& ra
 using AmplitudeFn = double (*)(int osc, int k, double hz, double t);
 using PhaseFn = double (*)(int k);
 
-struct ToneSpec {
+struct ToneRecipe {
     const char* name;
     AmplitudeFn amplitude;
     PhaseFn phase;
@@ -126,38 +126,38 @@ double lowpass(double hz, double cutoff, int order)
     return 1.0 / (1.0 + std::pow(hz / cutoff, order));
 }
 
-void render_tone(const ToneSpec& spec, SynthInstrument& inst)
+void render_tone(const ToneRecipe& recipe, SynthInstrument& inst)
 {
     std::vector<std::vector<double>> raw;
-    for (int octave = spec.low_octave; octave <= spec.high_octave; ++octave) {
+    for (int octave = recipe.low_octave; octave <= recipe.high_octave; ++octave) {
         int period = static_cast<int>(std::ldexp(32.0, 6 - octave));
         int top_note = 1 + 12 * octave + 11;
         int harmonics = std::min(period / 2 - 1, static_cast<int>(ceiling_hz / note_hz(top_note)));
         double mid_hz = note_hz(1 + 12 * octave + 6);
-        int loop = period * spec.loop_cycles;
-        int settle = static_cast<int>(spec.settle_seconds * mid_rate);
+        int loop = period * recipe.loop_cycles;
+        int settle = static_cast<int>(recipe.settle_seconds * mid_rate);
         std::vector<double> s(settle + loop, 0.0);
 
         std::vector<double> amp(harmonics + 1);
-        for (int osc = 0; osc < spec.oscillators; ++osc) {
-            double cycles = spec.loop_cycles + spec.detune[osc];
+        for (int osc = 0; osc < recipe.oscillators; ++osc) {
+            double cycles = recipe.loop_cycles + recipe.detune[osc];
             double osc_phase = osc * 2.1;  // oscillators must not start in step
-            double ratio = cycles / spec.loop_cycles;
+            double ratio = cycles / recipe.loop_cycles;
             for (int i = 0; i < settle + loop; ++i) {
                 if (i <= settle) {
                     double t = i / mid_rate;
                     for (int k = 1; k <= harmonics; ++k)
-                        amp[k] = spec.amplitude(osc, k, k * mid_hz * ratio, t);
+                        amp[k] = recipe.amplitude(osc, k, k * mid_hz * ratio, t);
                 }
                 double x = 2 * pi * cycles * i / loop;
                 double v = 0;
                 for (int k = 1; k <= harmonics; ++k)
-                    if (amp[k] != 0.0) v += amp[k] * std::sin(k * (x + osc_phase) + spec.phase(k));
+                    if (amp[k] != 0.0) v += amp[k] * std::sin(k * (x + osc_phase) + recipe.phase(k));
                 s[i] += v;
             }
         }
         SynthSample out;
-        out.name = std::string(spec.name) + " o" + std::to_string(octave);
+        out.name = std::string(recipe.name) + " o" + std::to_string(octave);
         out.loop_start = settle;
         out.loop_length = loop;
         out.relative_note = 12 * (6 - octave);
@@ -165,8 +165,8 @@ void render_tone(const ToneSpec& spec, SynthInstrument& inst)
         raw.push_back(std::move(s));
     }
     for (int n = 0; n < 96; ++n) {
-        int octave = std::clamp(n / 12, spec.low_octave, spec.high_octave);
-        inst.keymap[n] = static_cast<std::uint8_t>(octave - spec.low_octave);
+        int octave = std::clamp(n / 12, recipe.low_octave, recipe.high_octave);
+        inst.keymap[n] = static_cast<std::uint8_t>(octave - recipe.low_octave);
     }
     normalise(inst, raw);
 }
@@ -209,11 +209,11 @@ double bell_amp(int, int k, double, double t)
     return level[k - 1] * std::exp(-t / tau);
 }
 
-constexpr ToneSpec lead_spec = {"lead", lead_amp, spread_phase, 2, {0, 1, 0}, 128, 0.0, 3, 6};
-constexpr ToneSpec arp_spec = {"arp", arp_amp, sine_phase, 1, {0, 0, 0}, 1, 0.0, 3, 6};
-constexpr ToneSpec pad_spec = {"pad", pad_amp, sine_phase, 3, {-1, 0, 1}, 128, 0.0, 2, 5};
-constexpr ToneSpec bass_spec = {"bass", bass_amp, sine_phase, 1, {0, 0, 0}, 1, 0.3, 1, 3};
-constexpr ToneSpec bell_spec = {"bell", bell_amp, sine_phase, 1, {0, 0, 0}, 1, 0.9, 3, 6};
+constexpr ToneRecipe lead_tone = {"lead", lead_amp, spread_phase, 2, {0, 1, 0}, 128, 0.0, 3, 6};
+constexpr ToneRecipe arp_tone = {"arp", arp_amp, sine_phase, 1, {0, 0, 0}, 1, 0.0, 3, 6};
+constexpr ToneRecipe pad_tone = {"pad", pad_amp, sine_phase, 3, {-1, 0, 1}, 128, 0.0, 2, 5};
+constexpr ToneRecipe bass_tone = {"bass", bass_amp, sine_phase, 1, {0, 0, 0}, 1, 0.3, 1, 3};
+constexpr ToneRecipe bell_tone = {"bell", bell_amp, sine_phase, 1, {0, 0, 0}, 1, 0.9, 3, 6};
 
 // ----------------------------------------------------------------- drums ---
 
@@ -299,25 +299,25 @@ bool synth_voice(const std::string& voice, SynthInstrument& out)
     out = SynthInstrument{};
     VolumeEnvelope& env = out.envelope;
     if (voice == "lead") {
-        render_tone(lead_spec, out);
+        render_tone(lead_tone, out);
         env.points = {{0, 44}, {2, 64}, {14, 50}, {36, 0}};
         env.sustain = 2;
         env.fadeout = 0x300;
     } else if (voice == "arp") {
-        render_tone(arp_spec, out);
+        render_tone(arp_tone, out);
         env.points = {{0, 64}, {3, 40}, {9, 18}, {18, 6}, {30, 0}};
     } else if (voice == "pad") {
-        render_tone(pad_spec, out);
+        render_tone(pad_tone, out);
         env.points = {{0, 0}, {14, 64}, {40, 54}, {90, 0}};
         env.sustain = 2;
         env.fadeout = 0x180;
     } else if (voice == "bass") {
-        render_tone(bass_spec, out);
+        render_tone(bass_tone, out);
         env.points = {{0, 64}, {10, 56}, {16, 0}};
         env.sustain = 1;
         env.fadeout = 0x800;
     } else if (voice == "bell") {
-        render_tone(bell_spec, out);
+        render_tone(bell_tone, out);
         env.points = {{0, 64}, {16, 44}, {70, 20}, {200, 0}};
     } else if (voice == "kick") {
         one_shot(out, "kick", kick());

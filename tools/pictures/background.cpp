@@ -119,8 +119,8 @@ Rgb title_pixel(const std::vector<Seg>& segs, Pt p, Rgb ground)
         // The whole title bends its horizon a little for a rolling sheen.
         double up = r.y + 0.25 - 0.5 * (p.y - title_top) / (6 * title_scale);
         Rgb c = chrome_environment(std::clamp(up, -1.0, 1.0));
-        double spec = std::pow(std::max(0.0, dot(r, normalize(V3{-0.5, 0.6, 0.7}))), 40);
-        c = c * (0.55 + 0.45 * nz) + Rgb{1, 1, 1} * spec;
+        double specular = std::pow(std::max(0.0, dot(r, normalize(V3{-0.5, 0.6, 0.7}))), 40);
+        c = c * (0.55 + 0.45 * nz) + Rgb{1, 1, 1} * specular;
         return c;
     }
     if (d < tube_radius + 1.3) return mix(rgb8(0, 0, 8), ground, smoothstep(tube_radius, tube_radius + 1.3, d));

@@ -218,9 +218,9 @@ Image plasma()
         double hx = height(x + 0.5, y) - height(x - 0.5, y), hy = height(x, y + 0.5) - height(x, y - 0.5);
         V3 n = normalize(V3{-hx * 4, hy * 4, 1});
         double diff = std::max(0.0, dot(n, light));
-        double spec = std::pow(std::max(0.0, reflect(-light, n).z), 24);
+        double specular = std::pow(std::max(0.0, reflect(-light, n).z), 24);
         Rgb base = cos_palette(h * 0.3, {0.5, 0.5, 0.5}, {0.5, 0.5, 0.5}, {1, 1, 1}, {0.75, 0.2, 0.35});
-        return base * (0.25 + 0.85 * diff) + Rgb{1, 1, 1} * (0.6 * spec);
+        return base * (0.25 + 0.85 * diff) + Rgb{1, 1, 1} * (0.6 * specular);
     });
 }
 

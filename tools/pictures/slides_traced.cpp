@@ -90,9 +90,9 @@ Rgb shade(V3 o, V3 d, int depth)
     double bt = trace(p + n * 1e-4, l, &blocker);
     double lit = (bt > 0 && bt < lamp_dist && blocker >= 0) ? 0 : 1;
     double diff = std::max(0.0, dot(n, l)) * lit;
-    double spec = std::pow(std::max(0.0, dot(reflect(d, n), l)), shine) * lit;
+    double specular = std::pow(std::max(0.0, dot(reflect(d, n), l)), shine) * lit;
     double sky_fill = 0.5 + 0.5 * n.y;
-    Rgb c = colour * (0.12 + 0.12 * sky_fill + 0.85 * diff) + Rgb{1, 0.95, 0.85} * spec;
+    Rgb c = colour * (0.12 + 0.12 * sky_fill + 0.85 * diff) + Rgb{1, 0.95, 0.85} * specular;
     if (depth > 0 && mirror > 0) {
         double fresnel = mirror + (1 - mirror) * std::pow(1 - std::max(0.0, -dot(d, n)), 5) * 0.5;
         c = mix(c, shade(p + n * 1e-4, reflect(d, n), depth - 1), fresnel);
@@ -192,7 +192,7 @@ Image chain()
         double sh = soft_shadow(scene, p + n * 1e-3, l, 10), ao = occlusion(scene, p, n);
         double diff = std::max(0.0, dot(n, l)) * sh;
         V3 r = reflect(d, n);
-        double spec = std::pow(std::max(0.0, dot(r, l)), 60) * sh;
+        double specular = std::pow(std::max(0.0, dot(r, l)), 60) * sh;
         if (p.y < -1.34) {
             bool dark = (int(std::floor(p.x * 0.7)) + int(std::floor(p.z * 0.7))) & 1;
             Rgb c = (dark ? rgb8(30, 26, 40) : rgb8(70, 64, 84)) * (0.25 + 0.8 * diff) * ao;
@@ -203,7 +203,7 @@ Image chain()
         Rgb base = copper ? rgb8(230, 120, 70) : rgb8(190, 200, 220);
         Rgb c = base * (0.08 + 0.5 * diff) * ao;
         Rgb env = depth > 0 ? self(p + n * 2e-3, r, self, depth - 1) : sky(r);
-        c = c + base * env * 0.55 + Rgb{1, 0.95, 0.9} * spec;
+        c = c + base * env * 0.55 + Rgb{1, 0.95, 0.9} * specular;
         return c;
     };
     return render(W, H, 3, [&](double x, double y) { return surface(cam.eye, camera_ray(cam, x, y, W, H), surface, 2); });
@@ -245,10 +245,10 @@ Image metaballs()
         // Thin-film colours: the hue turns with the angle of view, like a soap bubble.
         Rgb pearl = cos_palette(facing * 0.9 + 0.15, {0.55, 0.5, 0.6}, {0.45, 0.4, 0.4}, {1, 1, 1}, {0.0, 0.33, 0.67});
         double diff = std::max(0.0, dot(n, l)) * sh;
-        double spec = std::pow(std::max(0.0, dot(r, l)), 50) * sh;
+        double specular = std::pow(std::max(0.0, dot(r, l)), 50) * sh;
         Rgb c = pearl * (0.2 + 0.75 * diff) * ao;
         Rgb env = depth > 0 ? self(p + n * 2e-3, r, self, depth - 1) : studio(r);
-        return c + env * (0.15 + 0.55 * std::pow(1 - facing, 3)) + Rgb{1, 1, 1} * spec;
+        return c + env * (0.15 + 0.55 * std::pow(1 - facing, 3)) + Rgb{1, 1, 1} * specular;
     };
     return render(W, H, 3, [&](double x, double y) { return surface(cam.eye, camera_ray(cam, x, y, W, H), surface, 1); });
 }

@@ -1,10 +1,11 @@
 # Two commands for a fresh Debian or Ubuntu machine:
 #   make run    install what is missing, build, generate res/, start the intro
 #   make test   the same set-up, then every test, headless
+#   make windows  the Windows program, build/windows/tavolin2-windows.zip
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps test-deps bench clean
+.PHONY: run test build deps test-deps bench windows clean
 
 run: build
 	cd $(BUILD) && ./tavolin2
@@ -27,6 +28,11 @@ test-deps:
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target bench
+
+windows: deps
+	scripts/install-deps.sh packages-windows.txt
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target windows
 
 clean:
 	rm -rf $(BUILD)

@@ -15,6 +15,10 @@ stamp=$prefix/.complete
 hash=$(sha256sum "$here/windows-deps.sh" | cut -d' ' -f1)
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 
+# One build at a time per cache; a second caller waits and then finds it done.
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
 if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
   echo "$prefix"
   exit 0

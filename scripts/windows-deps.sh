@@ -121,7 +121,7 @@ regenerate AUTOHEADER=true LIBTOOLIZE="libtoolize -fi" \
   ACLOCAL="aclocal --force --install -I /usr/share/aclocal/ -I acinclude"
 # No stdio redirect: the intro writes no files, not even stdout.txt beside it.
 cross_configure --disable-stdio-redirect --disable-rpath --disable-video-opengl \
-  --disable-cdrom --disable-assembly
+  --disable-cdrom
 build_install
 
 log "SDL_mixer 1.2"

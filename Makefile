@@ -2,10 +2,11 @@
 #   make run    install what is missing, build, generate res/, start the intro
 #   make test   the same set-up, then every test, headless
 #   make package  the Debian package, build/tavolin2_*.deb
+#   make windows  the Windows program, build/windows/tavolin2-windows.zip
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps test-deps bench package clean
+.PHONY: run test build deps test-deps bench package windows clean
 
 run: build
 	cd $(BUILD) && ./tavolin2
@@ -31,6 +32,10 @@ bench: test-deps
 
 package: build
 	cd $(BUILD) && cpack -G DEB
+windows: deps
+	scripts/install-deps.sh packages-windows.txt
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target windows
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,69 @@
+# Shared pieces of the Windows tests, sourced by the *_test.sh scripts: the
+# package's place, pass/fail bookkeeping, and stand-in pictures and icon for a
+# build tree that has made none.
+host=x86_64-w64-mingw32
+pkg=$TAVOLIN_WINDOWS_OUT/tavolin2-windows
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavolin2-wintest.XXXXXX")
+failures=0
+cleanups=()
+
+cleanup()
+{
+    local step
+    for step in "${cleanups[@]}"; do eval "$step" || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pass() { echo "ok: $*"; }
+skip() { echo "SKIPPED: $*"; exit 77; }
+
+finish()
+{
+    if ((failures > 0)); then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    echo "all checks passed"
+}
+
+need_stand_in_tool()
+{
+    command -v convert >/dev/null && command -v icotool >/dev/null ||
+        { echo "stand-ins need ImageMagick's convert and icotool"; exit 1; }
+}
+
+# Nine plain images, 48, 32 and 16 px at 4, 8 and 32 bpp: the layout of the
+# real icon, so the resource checks see the same shape.
+stand_in_icon()
+{
+    local ico=$1 size args=()
+    need_stand_in_tool
+    for size in 48 32 16; do
+        convert -size "${size}x$size" xc:'#204080' -fill '#e0c020' \
+            -draw "rectangle 2,2 $((size / 2)),$((size / 2))" "PNG32:$work/icon$size.png"
+        args+=(-b 4 "$work/icon$size.png" -b 8 "$work/icon$size.png" -b 32 "$work/icon$size.png")
+    done
+    icotool -c -o "$ico" "${args[@]}"
+}
+
+# A flat background and sixteen flat slides, each where the intro looks.
+stand_in_pictures()
+{
+    local res=$1 i
+    need_stand_in_tool
+    mkdir -p "$res"
+    convert -size 320x240 xc:'#102040' "BMP3:$res/back.dat"
+    for i in $(seq 0 15); do
+        convert -size 120x100 xc:"rgb($((i * 16)),120,60)" "BMP3:$res/sl$i.dat"
+    done
+}
+
+pictures_complete()
+{
+    local name
+    for name in back.dat sl{0..15}.dat; do
+        [[ -s $1/$name ]] || return 1
+    done
+}

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The unpacked zip run under wine on a private Xvfb: the program starts from
+# its folder, opens a 320x240 window titled "Tavolin 2", keeps running until
+# ESC, then exits with status 0 and has written nothing into its folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+for tool in wine Xvfb xdotool xprop xdpyinfo unzip; do
+    command -v "$tool" >/dev/null || skip "$tool not installed (scripts/packages-windows.txt)"
+done
+
+# Wine builds its prefix on the first start, which is slow; it is kept beside
+# the cached libraries and made once.
+export WINEPREFIX=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/wine
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [[ ! -f $WINEPREFIX/system.reg ]]; then
+    mkdir -p "$WINEPREFIX"
+    echo "creating the wine prefix $WINEPREFIX"
+    wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
+    wineserver -w
+fi
+cleanups+=("wineserver -k 2>/dev/null")
+
+# A private Xvfb on the first free display from 73 up.
+for number in $(seq 73 99); do
+    [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
+    Xvfb ":$number" -noreset -nolisten tcp -screen 0 640x480x24 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    cleanups+=("kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null")
+    for _ in $(seq 100); do
+        xdpyinfo -display ":$number" >/dev/null 2>&1 && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    # Our own server, not one another test started there at the same moment.
+    if kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo -display ":$number" >/dev/null 2>&1; then
+        export DISPLAY=:$number
+        break
+    fi
+done
+[[ -n ${DISPLAY:-} ]] || { cat "$work/xvfb.log"; echo "FAIL: no Xvfb"; exit 1; }
+unset XAUTHORITY
+echo "Xvfb on $DISPLAY"
+
+unzip -q "$TAVOLIN_WINDOWS_OUT/tavolin2-windows.zip" -d "$work"
+folder=$work/tavolin2-windows
+if ! pictures_complete "$folder/res"; then
+    stand_in_pictures "$folder/res"
+    echo "the package's res/ has no pictures yet: using stand-ins"
+fi
+before=$(cd "$folder" && find . | sort)
+
+# One run: window up, frames while it waits, ESC, exit status 0. Extra
+# environment for SDL comes as NAME=value arguments.
+run_intro()
+{
+    local label=$1 window= status= size
+    shift
+    (cd "$folder" && exec env "$@" wine tavolin2.exe) >"$work/intro.log" 2>&1 &
+    intro_pid=$!
+    cleanups+=("kill $intro_pid 2>/dev/null")
+
+    for _ in $(seq 120); do
+        window=$(xdotool search --name '^Tavolin 2$' 2>/dev/null | head -1) || true
+        [[ -n $window ]] && break
+        kill -0 "$intro_pid" 2>/dev/null || break
+        sleep 0.5
+    done
+    if [[ -z $window ]]; then
+        cat "$work/intro.log"
+        fail "$label: no window titled \"Tavolin 2\""
+        return
+    fi
+    pass "$label: window titled \"Tavolin 2\""
+    size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
+    [[ $size == 320x240 ]] && pass "$label: window is 320x240" || fail "$label: window is $size, want 320x240"
+
+    # Let it run frames; it must not end on its own.
+    sleep 3
+    kill -0 "$intro_pid" 2>/dev/null && pass "$label: still running before ESC" ||
+        fail "$label: ended before ESC"
+
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    xdotool key Escape
+    for _ in $(seq 60); do
+        if ! kill -0 "$intro_pid" 2>/dev/null; then
+            wait "$intro_pid" && status=0 || status=$?
+            break
+        fi
+        sleep 0.5
+    done
+    if [[ -z $status ]]; then
+        fail "$label: still running 30 s after ESC"
+    elif [[ $status -eq 0 ]]; then
+        pass "$label: exit status 0 after ESC"
+    else
+        fail "$label: exit status $status after ESC"
+    fi
+    grep -v '^ALSA lib' "$work/intro.log" || true
+}
+
+# Wine here has no sound device: the intro warns and runs silent.
+run_intro "no sound device"
+
+# SDL's disk writer stands in for a sound card, so the module is loaded and
+# mixed through SDL_mixer and libmikmod as on Windows; what it wrote must not
+# be silence.
+if [[ -s $folder/res/zozom.xm ]]; then
+    stream=$work/stream.raw
+    run_intro "disk audio" SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=46 \
+        SDL_DISKAUDIOFILE="$(winepath -w "$stream" 2>/dev/null)"
+    if grep -q 'tavolin2:' "$work/intro.log"; then
+        fail "disk audio: the intro warned about its music"
+    fi
+    bytes=$(stat -c %s "$stream" 2>/dev/null || echo 0)
+    if [[ $bytes -lt 88200 ]]; then
+        fail "disk audio: $bytes bytes of sound written, want at least a second's worth"
+    elif [[ -z $(tr -d '\0' <"$stream" | head -c 1) ]]; then
+        fail "disk audio: the music is silence"
+    else
+        pass "disk audio: the XM module plays ($bytes bytes mixed)"
+    fi
+else
+    echo "no res/zozom.xm in the package yet: music not checked"
+fi
+
+after=$(cd "$folder" && find . | sort)
+[[ $after == "$before" ]] && pass "nothing written into its folder" ||
+    fail "files appeared: $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
+finish

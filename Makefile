@@ -1,10 +1,11 @@
 # Two commands for a fresh Debian or Ubuntu machine:
 #   make run    install what is missing, build, generate res/, start the intro
 #   make test   the same set-up, then every test, headless
+#   make test-sanitize   every test again under ASan and UBSan
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps test-deps bench clean
+.PHONY: run test test-sanitize build deps test-deps bench clean
 
 run: build
 	cd $(BUILD) && ./tavolin2
@@ -13,6 +14,13 @@ test: test-deps
 	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (CMakePresets.json, preset "sanitize", in build-sanitize).
+test-sanitize: test-deps
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
 
 build: deps
 	cmake -S . -B $(BUILD)
@@ -29,4 +37,4 @@ bench: test-deps
 	cmake --build $(BUILD) -j $(JOBS) --target bench
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-sanitize

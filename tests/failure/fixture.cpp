@@ -246,17 +246,26 @@ void write_fixture_res(const std::string& root)
 Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
             const std::vector<std::string>& env)
 {
+    std::vector<std::string> overrides = env;
+    // In the sanitizer build the program's leaks at exit are SDL2's, Mesa's,
+    // Xlib's and the mixer's, reported with stacks cut short at the first
+    // library without frame pointers; the valgrind test checks the program's
+    // own leaks with whole stacks. Memory errors and undefined behaviour are
+    // still reported.
+    if (argv[0] == intro_binary())
+        overrides.push_back("ASAN_OPTIONS=detect_leaks=0");
+
     std::vector<std::string> envs;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
         const std::string name = entry.substr(0, entry.find('='));
         bool overridden = false;
-        for (const std::string& o : env)
+        for (const std::string& o : overrides)
             overridden |= o.compare(0, name.size() + 1, name + "=") == 0;
         if (!overridden)
             envs.push_back(entry);
     }
-    envs.insert(envs.end(), env.begin(), env.end());
+    envs.insert(envs.end(), overrides.begin(), overrides.end());
 
     std::vector<char*> args, envp;
     for (const std::string& a : argv)
@@ -419,11 +428,17 @@ static int lock_owner(int number)
     return pid;
 }
 
+// With many tests at once every number may be taken for a while; the search
+// goes round again until one is free.
 bool XServer::start(int first_number)
 {
-    for (int n = first_number; n < first_number + 9; ++n) {
-        if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int n = first_number; std::chrono::steady_clock::now() < give_up;
+         n = n + 1 < first_number + 9 ? n + 1 : first_number) {
+        if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+            usleep(20000);
             continue;
+        }
         const std::string display = ":" + std::to_string(n);
         const int child = fork();
         if (child == 0) {

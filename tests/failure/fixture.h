@@ -94,13 +94,13 @@ std::string sdl12_compat_dir();
 
 // ---- Xvfb -----------------------------------------------------------------
 
-// A private X server on display :number, started with -noreset so that quick
-// reconnects do not race a server reset.
+// A private X server on the first free display of :first..:first+8, started
+// with -noreset so that quick reconnects do not race a server reset.
 struct XServer {
     int pid = -1;
     int number = -1;
     std::string display() const { return ":" + std::to_string(number); }
-    bool start(int display_number);
+    bool start(int first);
     void stop();
     ~XServer() { stop(); }
 };

@@ -104,6 +104,11 @@ SDL_Surface* rle_screen(std::vector<std::uint8_t>&)
     return s;
 }
 
+void PrintTo(const ScreenKind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
+
 class OtherScreens : public ::testing::TestWithParam<ScreenKind> {};
 
 TEST_P(OtherScreens, DrawTheSamePictureAsTheOrdinaryScreen)

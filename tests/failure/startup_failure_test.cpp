@@ -91,6 +91,12 @@ struct BadFile {
     Damage damage;
 };
 
+// Readable names in ctest's list instead of the bytes of the record.
+void PrintTo(const BadFile& bad, std::ostream* out)
+{
+    *out << bad.file << " " << damage_name(bad.damage);
+}
+
 std::string case_name(const ::testing::TestParamInfo<BadFile>& info)
 {
     std::string name = fs::path(info.param.file).stem().string() + "_" +

@@ -87,6 +87,11 @@ struct StopSignal {
     int signal;
 };
 
+void PrintTo(const StopSignal& s, std::ostream* out)
+{
+    *out << sdl_name(s.sdl) << (s.signal == SIGTERM ? " SIGTERM" : " SIGINT");
+}
+
 class StopBySignal : public ::testing::TestWithParam<StopSignal> {};
 
 TEST_P(StopBySignal, EndsWithinAFrameOrTwoWithStatusZero)
@@ -114,6 +119,11 @@ INSTANTIATE_TEST_SUITE_P(
 //-----------------------------------------------------------------------------
 // The close request and the missing audio device
 //-----------------------------------------------------------------------------
+
+void PrintTo(Sdl sdl, std::ostream* out)
+{
+    *out << sdl_name(sdl);
+}
 
 class RealWindow : public ::testing::TestWithParam<Sdl> {};
 

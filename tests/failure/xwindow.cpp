@@ -5,8 +5,16 @@
 #include "failure/xwindow.h"
 #include <thread>
 
+// Windows come and go while the tree is searched (SDL makes and drops some at
+// start-up); a request on one that has just gone is no reason to end the test.
+static int ignore_x_error(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 Display* connect_display(const std::string& display)
 {
+    XSetErrorHandler(ignore_x_error);
     for (int attempt = 0; attempt < 200; ++attempt) {
         if (Display* d = XOpenDisplay(display.c_str()))
             return d;

@@ -3,10 +3,11 @@
 #   make test   the same set-up, then every test, headless
 #   make package  the Debian package, build/tavolin2_*.deb
 #   make windows  the Windows program, build/windows/tavolin2-windows.zip
+#   make test-sanitize   every test again under ASan and UBSan
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps test-deps bench package windows clean
+.PHONY: run test test-sanitize build deps test-deps bench package windows clean
 
 run: build
 	cd $(BUILD) && ./tavolin2
@@ -15,6 +16,13 @@ test: test-deps
 	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (CMakePresets.json, preset "sanitize", in build-sanitize).
+test-sanitize: test-deps
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
 
 build: deps
 	cmake -S . -B $(BUILD)
@@ -32,10 +40,11 @@ bench: test-deps
 
 package: build
 	cd $(BUILD) && cpack -G DEB
+
 windows: deps
 	scripts/install-deps.sh packages-windows.txt
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target windows
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-sanitize

@@ -1,0 +1,106 @@
+// Test fixtures for the failure and long-run tests: a res/ folder in a
+// temporary directory, in-memory pictures like the ones the intro loads, the
+// real program started as a child process, and a private Xvfb server.
+#pragma once
+
+#include <SDL.h>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "intro.h"
+
+// ---- pictures -------------------------------------------------------------
+
+// 24-bit surfaces laid out as SDL_LoadBMP_RW returns a 24-bit BMP. The
+// background is a diagonal gradient; slide i is a flat colour with a frame, a
+// different colour for each i, so a wrong slide or a wrong alpha shows.
+SDL_Surface* make_background();
+SDL_Surface* make_slide(int index);
+std::array<std::uint8_t, 3> slide_colour(int index);
+std::array<std::uint8_t, 3> background_colour(int x, int y);
+
+// Gives the state its own copies of the seventeen pictures; free_fixture_pictures
+// releases them.
+void attach_fixture_pictures(IntroState& s);
+void free_fixture_pictures(IntroState& s);
+
+// ---- res/ folder ----------------------------------------------------------
+
+// A fresh directory under $TMPDIR, removed (with everything in it) by the
+// destructor.
+struct TempDir {
+    std::string path;
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+};
+
+// Writes res/back.dat, res/sl0.dat..res/sl15.dat and res/zozom.xm into root.
+void write_fixture_res(const std::string& root);
+// A small XM module the mixer plays: the generated soundtrack when the build
+// has one, else a one-pattern module made here.
+std::vector<std::uint8_t> fixture_module();
+
+std::vector<std::uint8_t> read_bytes(const std::string& path);
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// ---- child processes ------------------------------------------------------
+
+struct Child {
+    int pid = -1;
+    int stderr_fd = -1;
+    std::string stderr_text;   // everything read so far
+};
+
+// Starts argv[0] in cwd with the current environment plus `env` (NAME=value),
+// stderr piped back, stdout to /dev/null.
+Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
+            const std::vector<std::string>& env);
+// Reads whatever stderr has ready into child.stderr_text.
+void drain_stderr(Child& child);
+// Waits for the child to end, up to timeout; the raw wait status, or nothing
+// if it is still running.
+std::optional<int> wait_exit(Child& child, std::chrono::milliseconds timeout);
+// Kills and reaps a child that is still running (test clean-up).
+void kill_child(Child& child);
+// True once the process has a handler of its own for SIGINT and SIGTERM.
+bool handles_stop_signals(int pid);
+// Polls pred until it holds or timeout passes.
+template <class Pred>
+bool wait_until(Pred pred, std::chrono::milliseconds timeout)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (pred())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        SDL_Delay(10);
+    }
+}
+
+std::vector<std::string> lines_of(const std::string& text);
+std::string describe_status(int status);
+
+// Path of the program under test and of the sdl12-compat library folder
+// (empty when it cannot be had).
+std::string intro_binary();
+std::string sdl12_compat_dir();
+
+// ---- Xvfb -----------------------------------------------------------------
+
+// A private X server on the first free display of :first..:first+8, started
+// with -noreset so that quick reconnects do not race a server reset.
+struct XServer {
+    int pid = -1;
+    int number = -1;
+    std::string display() const { return ":" + std::to_string(number); }
+    bool start(int first);
+    void stop();
+    ~XServer() { stop(); }
+};

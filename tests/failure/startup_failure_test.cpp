@@ -1,0 +1,284 @@
+// The real program started on broken res/ folders: a bad picture stops it
+// before any window opens, naming the file; bad music leaves it running silent
+// with one warning; no display is one line and status 1.
+#include "failure/fixture.h"
+#include "failure/xwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Damage { intact, missing, empty, truncated, garbage, directory, unreadable };
+
+const char* damage_name(Damage d)
+{
+    switch (d) {
+    case Damage::intact: return "intact";
+    case Damage::missing: return "missing";
+    case Damage::empty: return "empty";
+    case Damage::truncated: return "truncated";
+    case Damage::garbage: return "garbage";
+    case Damage::directory: return "directory";
+    case Damage::unreadable: return "unreadable";
+    }
+    return "?";
+}
+
+void spoil(const std::string& path, Damage d)
+{
+    switch (d) {
+    case Damage::intact:
+        break;
+    case Damage::missing:
+        fs::remove(path);
+        break;
+    case Damage::empty:
+        write_bytes(path, {});
+        break;
+    case Damage::truncated: {
+        std::vector<std::uint8_t> bytes = read_bytes(path);
+        bytes.resize(bytes.size() / 2);
+        write_bytes(path, bytes);
+        break;
+    }
+    case Damage::garbage: {
+        // Not a BMP and not a module: no loader recognises the first bytes.
+        std::vector<std::uint8_t> bytes(4096);
+        std::uint32_t x = 0x2545f491;
+        for (auto& b : bytes) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            b = std::uint8_t(x);
+        }
+        bytes[0] = 'Q';
+        write_bytes(path, bytes);
+        break;
+    }
+    case Damage::directory:
+        fs::remove(path);
+        fs::create_directory(path);
+        break;
+    case Damage::unreadable:
+        chmod(path.c_str(), 0);
+        break;
+    }
+}
+
+// root reads a chmod 000 file all the same, so the case shows nothing then.
+bool skip_unreadable_as_root(Damage d)
+{
+    return d == Damage::unreadable && geteuid() == 0;
+}
+
+std::string listing(const std::string& root)
+{
+    std::string names;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        names += entry.path().string() + "\n";
+    return names;
+}
+
+struct BadFile {
+    const char* file;   // under the start folder
+    Damage damage;
+};
+
+// Readable names in ctest's list instead of the bytes of the record.
+void PrintTo(const BadFile& bad, std::ostream* out)
+{
+    *out << bad.file << " " << damage_name(bad.damage);
+}
+
+std::string case_name(const ::testing::TestParamInfo<BadFile>& info)
+{
+    std::string name = fs::path(info.param.file).stem().string() + "_" +
+                       damage_name(info.param.damage);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+//-----------------------------------------------------------------------------
+// A bad picture: status 1, one line naming it, no window, no sound
+//-----------------------------------------------------------------------------
+
+class BadPicture : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
+{
+    const BadFile bad = GetParam();
+    if (skip_unreadable_as_root(bad.damage))
+        GTEST_SKIP() << "running as root, which reads a chmod 000 file anyway";
+
+    TempDir dir;
+    write_fixture_res(dir.path);
+    spoil(dir.path + "/" + bad.file, bad.damage);
+    const std::string before = listing(dir.path);
+
+    XServer x;
+    ASSERT_TRUE(x.start(81)) << "no Xvfb could be started on :81..:89";
+    Display* d = connect_display(x.display());
+    ASSERT_NE(d, nullptr);
+    watch_new_windows(d);
+
+    // Disk audio would leave a file behind if the program got as far as audio.
+    Child child = spawn({intro_binary()}, dir.path,
+                        {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11",
+                         "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw",
+                         "SDL_DISKAUDIODELAY=0"});
+    const std::optional<int> status = wait_exit(child, 10s);
+    if (!status)
+        kill_child(child);
+    ASSERT_TRUE(status) << "still running 10 s after start";
+    EXPECT_TRUE(WIFEXITED(*status)) << describe_status(*status);
+    EXPECT_EQ(WEXITSTATUS(*status), 1) << describe_status(*status);
+
+    const std::vector<std::string> lines = lines_of(child.stderr_text);
+    ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
+    EXPECT_NE(lines[0].find(bad.file), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(dir.path), std::string::npos)
+        << "the line should say which folder res/ was looked up in: " << lines[0];
+
+    EXPECT_EQ(new_windows_seen(d), 0) << "a window was created";
+    disconnect_display(d);
+    EXPECT_EQ(listing(dir.path), before) << "the program wrote something";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadPicture,
+    ::testing::Values(BadFile{"res/back.dat", Damage::missing}, BadFile{"res/back.dat", Damage::empty},
+                      BadFile{"res/back.dat", Damage::truncated}, BadFile{"res/back.dat", Damage::garbage},
+                      BadFile{"res/back.dat", Damage::directory}, BadFile{"res/back.dat", Damage::unreadable},
+                      BadFile{"res/sl7.dat", Damage::missing}, BadFile{"res/sl7.dat", Damage::empty},
+                      BadFile{"res/sl7.dat", Damage::truncated}, BadFile{"res/sl7.dat", Damage::garbage},
+                      BadFile{"res/sl7.dat", Damage::directory}, BadFile{"res/sl7.dat", Damage::unreadable}),
+    case_name);
+
+// Every picture is tried, so one run names all of them, in load order, on both
+// SDL 1.2 implementations.
+TEST(BadPictures, OneRunNamesEveryBadFile)
+{
+    for (const bool compat : {false, true}) {
+        SCOPED_TRACE(compat ? "sdl12-compat" : "classic SDL 1.2");
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        if (compat) {
+            const std::string lib = sdl12_compat_dir();
+            ASSERT_FALSE(lib.empty()) << "scripts/sdl12-compat.sh found no sdl12-compat";
+            env.push_back("LD_LIBRARY_PATH=" + lib);
+        }
+        TempDir dir;
+        write_fixture_res(dir.path);
+        spoil(dir.path + "/res/back.dat", Damage::missing);
+        spoil(dir.path + "/res/sl3.dat", Damage::garbage);
+        spoil(dir.path + "/res/sl15.dat", Damage::truncated);
+
+        Child child = spawn({intro_binary()}, dir.path, env);
+        const std::optional<int> status = wait_exit(child, 10s);
+        if (!status)
+            kill_child(child);
+        ASSERT_TRUE(status) << "still running 10 s after start";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+
+        const std::vector<std::string> lines = lines_of(child.stderr_text);
+        ASSERT_EQ(lines.size(), 3u) << child.stderr_text;
+        EXPECT_NE(lines[0].find("res/back.dat"), std::string::npos) << lines[0];
+        EXPECT_NE(lines[1].find("res/sl3.dat"), std::string::npos) << lines[1];
+        EXPECT_NE(lines[2].find("res/sl15.dat"), std::string::npos) << lines[2];
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Bad music: the intro runs silent after one warning; SIGTERM ends it
+//-----------------------------------------------------------------------------
+
+class BadMusic : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadMusic, RunsSilentWithOneWarning)
+{
+    const BadFile bad = GetParam();
+    if (skip_unreadable_as_root(bad.damage))
+        GTEST_SKIP() << "running as root, which reads a chmod 000 file anyway";
+
+    TempDir dir;
+    write_fixture_res(dir.path);
+    spoil(dir.path + "/" + bad.file, bad.damage);
+
+    Child child = spawn({intro_binary()}, dir.path,
+                        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    // The warning, if any, comes after the stop handlers are in place.
+    const bool warned = wait_until([&] {
+        drain_stderr(child);
+        return handles_stop_signals(child.pid) &&
+               (bad.damage == Damage::intact || child.stderr_text.find('\n') != std::string::npos);
+    }, 10s);
+    // A few frames more: a music handle that failed to load must not be used.
+    const std::optional<int> early = wait_exit(child, 300ms);
+    if (early) {
+        FAIL() << "ended by itself: " << describe_status(*early) << "\n" << child.stderr_text;
+    }
+    ASSERT_TRUE(warned) << "no warning within 10 s: " << child.stderr_text;
+
+    kill(child.pid, SIGTERM);
+    const std::optional<int> status = wait_exit(child, 5s);
+    if (!status)
+        kill_child(child);
+    ASSERT_TRUE(status) << "SIGTERM did not end it within 5 s";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+
+    const std::vector<std::string> lines = lines_of(child.stderr_text);
+    if (bad.damage == Damage::intact) {
+        EXPECT_TRUE(lines.empty()) << child.stderr_text;
+    } else {
+        ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
+        EXPECT_NE(lines[0].find("res/zozom.xm"), std::string::npos) << lines[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadMusic,
+    ::testing::Values(BadFile{"res/zozom.xm", Damage::intact}, BadFile{"res/zozom.xm", Damage::missing},
+                      BadFile{"res/zozom.xm", Damage::empty}, BadFile{"res/zozom.xm", Damage::truncated},
+                      BadFile{"res/zozom.xm", Damage::garbage}, BadFile{"res/zozom.xm", Damage::directory},
+                      BadFile{"res/zozom.xm", Damage::unreadable}),
+    case_name);
+
+//-----------------------------------------------------------------------------
+// No display: one line, status 1
+//-----------------------------------------------------------------------------
+
+TEST(NoDisplay, OneLineAndStatusOne)
+{
+    for (const bool compat : {false, true}) {
+        SCOPED_TRACE(compat ? "sdl12-compat" : "classic SDL 1.2");
+        // A display number nothing listens on (the servers here use :81..:89).
+        std::vector<std::string> env = {"SDL_VIDEODRIVER=x11", "DISPLAY=:79",
+                                        "SDL_AUDIODRIVER=dummy"};
+        if (compat) {
+            const std::string lib = sdl12_compat_dir();
+            ASSERT_FALSE(lib.empty()) << "scripts/sdl12-compat.sh found no sdl12-compat";
+            env.push_back("LD_LIBRARY_PATH=" + lib);
+        }
+        TempDir dir;
+        write_fixture_res(dir.path);
+        Child child = spawn({intro_binary()}, dir.path, env);
+        const std::optional<int> status = wait_exit(child, 10s);
+        if (!status)
+            kill_child(child);
+        ASSERT_TRUE(status) << "still running 10 s after start";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+        const std::vector<std::string> lines = lines_of(child.stderr_text);
+        ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
+        EXPECT_NE(lines[0].find("window"), std::string::npos) << lines[0];
+    }
+}
+
+} // namespace

@@ -79,7 +79,7 @@ TEST(Soak, HundredThousandFramesStayFlatAndOnSchedule)
 
     // Stamps on frames 0, 3, 6, ...; one pass is the text and its terminator.
     const long stamps = (frames + 2) / 3;
-    const long pass = long(std::strlen(scroll_text)) + 1;
+    const long pass = long(std::strlen(scroll_text.data())) + 1;
     EXPECT_GE(stamps / pass, 16) << "the run should cover more than sixteen passes";
     EXPECT_EQ(long(s.text_cursor), stamps % pass);
 

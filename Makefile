@@ -18,7 +18,9 @@ test: test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
-# (CMakePresets.json, preset "sanitize", in build-sanitize).
+# (CMakePresets.json, preset "sanitize", in build-sanitize). Leak checking is
+# off there: the exit-time leaks of SDL, SDL2 and the X libraries would drown
+# ours; the valgrind run of the real program checks our own.
 test-sanitize: test-deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)

@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,14 +55,14 @@ int count_lit_cells(const IntroState& s)
     return lit;
 }
 
-// An intro 300 frames in: the slide show running, the strip full of text.
-void prepare_running_intro(IntroState& s, int bits)
+// An intro 300 frames in: the slide show running, the strip full of text. Kept
+// out of line so that callgrind tells its frames from the measured ones.
+[[gnu::noinline]] void prepare_running_intro(IntroState& s, int bits, int slide_bits = 0)
 {
     reset_effects(s);
     attach_screen(s, window);
-    const Pictures& p = pictures(bits);
-    s.background_image = p.background;
-    s.slide_images = p.slides;
+    s.background_image = pictures(bits).background;
+    s.slide_images = pictures(slide_bits != 0 ? slide_bits : bits).slides;
     for (int frame = 0; frame < 300; ++frame)
         compose_frame(s);
 }
@@ -71,13 +72,15 @@ void label_format(benchmark::State& state)
     state.SetLabel(state.range(0) == 16 ? "5-6-5 pictures" : "24-bit pictures");
 }
 
+// Background and slides may be stored in different formats.
 void BM_ComposeFrame(benchmark::State& state)
 {
     IntroState s;
-    prepare_running_intro(s, int(state.range(0)));
+    prepare_running_intro(s, int(state.range(0)), int(state.range(1)));
     for (auto _ : state)
         compose_frame(s);
-    label_format(state);
+    state.SetLabel(std::string(state.range(0) == 16 ? "5-6-5" : "24-bit") + " background, " +
+                   (state.range(1) == 16 ? "5-6-5" : "24-bit") + " slides");
     state.counters["budget_us"] = 150;
     state.counters["lit_cells"] = count_lit_cells(s);
 }
@@ -213,7 +216,7 @@ void formats(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(BM_ComposeFrame)->Apply(formats);
+BENCHMARK(BM_ComposeFrame)->ArgNames({"bits", "slide_bits"})->Args({24, 24})->Args({16, 24})->Args({16, 16});
 BENCHMARK(BM_BackgroundBlit)->Apply(formats);
 BENCHMARK(BM_SlideshowStep)->Apply(formats);
 BENCHMARK(BM_SlideBlitAtAlpha)->ArgNames({"bits", "alpha"})->ArgsProduct({{24, 16}, {1, 128, 255}});

@@ -44,12 +44,23 @@ void stamp_glyph(IntroState& s)
 }
 
 // A 2 x 2 block, top row first.
-static void put_block(PixelRows rows, int x, int y, int colour)
+[[gnu::always_inline]] inline void put_four(PixelRows rows, int x, int y, int colour)
 {
     put_pixel(rows, x, y, colour);
     put_pixel(rows, x + 1, y, colour);
     put_pixel(rows, x, y + 1, colour);
     put_pixel(rows, x + 1, y + 1, colour);
+}
+
+// Nearly every block lies wholly inside the window. Spelling that case out
+// lets the compiler see that all of put_pixel's tests pass there and drop
+// them; blocks across the right edge keep every test.
+static void put_block(PixelRows rows, int x, int y, int colour)
+{
+    if (unsigned(x) <= 318u && unsigned(y) <= 238u)
+        put_four(rows, x, y, colour);
+    else
+        put_four(rows, x, y, colour);
 }
 
 // Ascending slices read slice s + 3 before anything overwrites it, so the shift

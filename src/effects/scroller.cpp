@@ -44,7 +44,7 @@ void stamp_glyph(IntroState& s)
 }
 
 // A 2 x 2 block, top row first.
-[[gnu::always_inline]] inline void put_four(PixelRows rows, int x, int y, int colour)
+[[gnu::always_inline]] static inline void put_four(PixelRows rows, int x, int y, int colour)
 {
     put_pixel(rows, x, y, colour);
     put_pixel(rows, x + 1, y, colour);
@@ -55,7 +55,7 @@ void stamp_glyph(IntroState& s)
 // Nearly every block lies wholly inside the window. Spelling that case out
 // lets the compiler see that all of put_pixel's tests pass there and drop
 // them; blocks across the right edge keep every test.
-static void put_block(PixelRows rows, int x, int y, int colour)
+[[gnu::always_inline]] static inline void put_block(PixelRows rows, int x, int y, int colour)
 {
     if (unsigned(x) <= 318u && unsigned(y) <= 238u)
         put_four(rows, x, y, colour);

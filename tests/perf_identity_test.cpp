@@ -8,8 +8,11 @@
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <ostream>
+#include <string>
 
 namespace {
 
@@ -125,6 +128,11 @@ const RecordedRun recorded_runs[] = {
       0x9a68e2d9992abd5aull, 0x2941557361e893a7ull, 0xe2b1a073a3d2b00eull, 0x0b9e30bfbdc37a2eull, 0x52612295ebb2cc16ull}},
 };
 
+void PrintTo(const RecordedRun& run, std::ostream* os)
+{
+    *os << run.strip.name;
+}
+
 class ScrollerIdentity : public ::testing::TestWithParam<RecordedRun> {};
 
 } // namespace
@@ -170,8 +178,19 @@ TEST_P(ScrollerIdentity, FastPathDrawsWhatThePlainLoopDraws)
     }
 
     screen = nullptr;
-    SDL_FreeSurface(fast_screen);
-    SDL_FreeSurface(plain_screen);
+    for (SDL_Surface* target : {fast_screen, plain_screen}) {
+        // A surface made on a pitch of its own does not own its pixels.
+        void* own_pixels = run.strip.pitch != 0 ? target->pixels : nullptr;
+        SDL_FreeSurface(target);
+        SDL_free(own_pixels);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Strips, ScrollerIdentity, ::testing::ValuesIn(recorded_runs));
+INSTANTIATE_TEST_SUITE_P(Strips, ScrollerIdentity, ::testing::ValuesIn(recorded_runs),
+                         [](const ::testing::TestParamInfo<RecordedRun>& info) {
+                             std::string name;
+                             for (const char* p = info.param.strip.name; *p != '\0'; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                             return name;
+                         });

@@ -54,7 +54,8 @@ void stamp_glyph(IntroState& s)
 
 // Nearly every block lies wholly inside the window. Spelling that case out
 // lets the compiler see that all of put_pixel's tests pass there and drop
-// them; blocks across the right edge keep every test.
+// them; blocks across the right edge keep every test. put_pixel still makes
+// any test the compiler cannot prove, so this guard decides speed, never pixels.
 [[gnu::always_inline]] static inline void put_block(PixelRows rows, int x, int y, int colour)
 {
     if (unsigned(x) <= 318u && unsigned(y) <= 238u)

@@ -39,6 +39,7 @@ test-deps:
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS) --target bench
+	$(BUILD)/bench/frame_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 package: build
 	cd $(BUILD) && cpack -G DEB

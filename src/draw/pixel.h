@@ -29,13 +29,30 @@ inline int pack_rgb(unsigned r, unsigned g, unsigned b)
              | ((b & 0xff) >> pixel_packing.blue_loss));
 }
 
+// Where the frame's rows start and how many bytes apart they lie: 640 on every
+// SDL we know of, but not promised. A drawing loop takes these once: to the
+// compiler any 16-bit store into the frame might change screen->pitch, so
+// going through screen it re-reads both before every pixel.
+struct PixelRows {
+    std::uint8_t* pixels;
+    int pitch;
+};
+
+inline PixelRows screen_rows()
+{
+    return {static_cast<std::uint8_t*>(screen->pixels), screen->pitch};
+}
+
 // Stores the low 16 bits of colour at (x, y); anything outside the window is
-// dropped. Rows are screen->pitch bytes apart, which is 640 on every SDL we know
-// of but not promised.
-inline void put_pixel(int x, int y, int colour)
+// dropped.
+inline void put_pixel(PixelRows rows, int x, int y, int colour)
 {
     if (unsigned(x) > 319u || unsigned(y) > 239u)
         return;
-    auto* row = static_cast<std::uint8_t*>(screen->pixels) + y * screen->pitch;
-    reinterpret_cast<std::uint16_t*>(row)[x] = std::uint16_t(colour);
+    reinterpret_cast<std::uint16_t*>(rows.pixels + y * rows.pitch)[x] = std::uint16_t(colour);
+}
+
+inline void put_pixel(int x, int y, int colour)
+{
+    put_pixel(screen_rows(), x, y, colour);
 }

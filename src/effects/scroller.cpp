@@ -43,6 +43,27 @@ void stamp_glyph(IntroState& s)
     s.text_cursor = ch != 0 ? s.text_cursor + 1 : 0;
 }
 
+// A 2 x 2 block, top row first.
+[[gnu::always_inline]] static inline void put_four(PixelRows rows, int x, int y, int colour)
+{
+    put_pixel(rows, x, y, colour);
+    put_pixel(rows, x + 1, y, colour);
+    put_pixel(rows, x, y + 1, colour);
+    put_pixel(rows, x + 1, y + 1, colour);
+}
+
+// Nearly every block lies wholly inside the window. Spelling that case out
+// lets the compiler see that all of put_pixel's tests pass there and drop
+// them; blocks across the right edge keep every test. put_pixel still makes
+// any test the compiler cannot prove, so this guard decides speed, never pixels.
+[[gnu::always_inline]] static inline void put_block(PixelRows rows, int x, int y, int colour)
+{
+    if (unsigned(x) <= 318u && unsigned(y) <= 238u)
+        put_four(rows, x, y, colour);
+    else
+        put_four(rows, x, y, colour);
+}
+
 // Ascending slices read slice s + 3 before anything overwrites it, so the shift
 // needs no second buffer. Shadows go 20 right and 30 down of their letter; no
 // letter lies more than 18 pixels right of a later-drawn one, so letters always
@@ -50,6 +71,7 @@ void stamp_glyph(IntroState& s)
 void scroll_and_draw(IntroState& s)
 {
     const int phase = s.frame_phase % sine_entries;
+    const PixelRows rows = screen_rows();
 
     for (int sl = 0; sl <= 194; ++sl) {
         const auto& from = s.scroll_grid[sl + 3];
@@ -69,15 +91,8 @@ void scroll_and_draw(IntroState& s)
             const int x = sl + dx;
             const int y = c + dy;
 
-            put_pixel(x + 170, y + 150, 0);
-            put_pixel(x + 171, y + 150, 0);
-            put_pixel(x + 170, y + 151, 0);
-            put_pixel(x + 171, y + 151, 0);
-
-            put_pixel(x + 150, y + 120, v);
-            put_pixel(x + 151, y + 120, v);
-            put_pixel(x + 150, y + 121, v);
-            put_pixel(x + 151, y + 121, v);
+            put_block(rows, x + 170, y + 150, 0);   // shadow
+            put_block(rows, x + 150, y + 120, v);   // letter
         }
     }
 }

@@ -6,7 +6,7 @@
 #   CPU        utime + stime from /proc/PID/stat over SECONDS of that run,
 #              under Xvfb, music playing (and perf stat's task-clock beside it)
 # The intro reads res/ from its working folder: the build's res/ when it holds
-# the pictures, else a stand-in set written by make_fixture_res (FIXTURE_BITS
+# the pictures, else a stand-in set written by bench_fixture_res (FIXTURE_BITS
 # 24 or 16). Without a sound device the dummy audio driver plays the music.
 #   bench/measure.sh [BUILD_DIR]
 # Environment: RUNS (20), SECONDS_CPU (60), FIXTURE_BITS (24), XVFB_DEPTH (24:
@@ -17,7 +17,7 @@ runs=${RUNS:-20}
 seconds=${SECONDS_CPU:-60}
 bits=${FIXTURE_BITS:-24}
 shim=$build/bench/first_flip_shim.so
-for f in "$build/tavolin2" "$shim" "$build/bench/make_fixture_res"; do
+for f in "$build/tavolin2" "$shim" "$build/bench/bench_fixture_res"; do
   [[ -x $f || -f $f ]] || { echo "measure.sh: $f is missing; build targets tavolin2 and bench" >&2; exit 1; }
 done
 
@@ -35,7 +35,7 @@ if [[ -f $build/res/back.dat && -f $build/res/sl15.dat ]]; then
 else
   run_dir=$work
   mkdir -p "$work/res"
-  "$build/bench/make_fixture_res" "$work/res" "$bits"
+  "$build/bench/bench_fixture_res" "$work/res" "$bits"
   echo "pictures and music: stand-in set, $bits-bit pictures ($work/res)"
 fi
 [[ -f $run_dir/res/zozom.xm ]] || echo "note: no res/zozom.xm, the intro runs silent"

@@ -1,6 +1,6 @@
 // Writes a stand-in res/ folder (background, sixteen slides, module) for
 // bench/measure.sh when the build has no real pictures and music yet.
-//   make_fixture_res FOLDER [24|16]
+//   bench_fixture_res FOLDER [24|16]
 #include "fixture_media.h"
 
 #include <cstdio>
@@ -10,7 +10,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: make_fixture_res FOLDER [24|16]\n");
+        std::fprintf(stderr, "usage: bench_fixture_res FOLDER [24|16]\n");
         return 2;
     }
     const std::string folder = argv[1];
@@ -20,6 +20,6 @@ int main(int argc, char** argv)
         ok &= write_file(folder + "/sl" + std::to_string(i) + ".dat", fixture_picture(i, bits));
     ok &= write_file(folder + "/zozom.xm", fixture_module());
     if (!ok)
-        std::fprintf(stderr, "make_fixture_res: cannot write into %s\n", folder.c_str());
+        std::fprintf(stderr, "bench_fixture_res: cannot write into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }

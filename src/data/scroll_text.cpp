@@ -26,7 +26,7 @@ constexpr std::string_view message[] = {
     "Ho$ geldiniz! Karpuz Kabugu gururla sunar...",
     "TAVOLIN 2 - evet, ikincisi! Birincisi bize yetmedi.",
     "Arkaniza yaslanin, cayinizi tazeleyin ve keyfinize bakin.",
-    "Soldaki resimler birer birer belirip kayboluyor, hepsi elle cizildi.",
+    "Soldaki resimler birer birer belirip kayboluyor, hepsi koddan cikti.",
     "Sagdaki kayan yazi dalga dalga akiyor, aman gozunuz kaymasin!",
     "Muzik: Zozom. Hoparlorleri acin, kom$ulara bedava konser!",
     "Haberler: Zirzop askerden dondu, Pergel nihayet faresini degi$tirdi.",

@@ -96,7 +96,7 @@ constexpr int sheet_cell_w = 10, sheet_cell_h = 18, sheet_label = 20;
 
 // Sheet colours by [lit][inside the shown window].
 constexpr Rgb sheet_colours[2][2] = {
-    {{40, 40, 48}, {72, 72, 84}},    // unlit: outside, inside
+    {{40, 40, 48}, {72, 72, 84}},      // unlit: outside, inside
     {{80, 160, 255}, {255, 236, 160}}, // lit: outside (never seen), inside
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +55,25 @@ bool inside_shown_window(int code)
     return true;
 }
 
+// How many of the pixels the scroller shows differ between two glyphs.
+int shown_difference(int a, int b)
+{
+    int n = 0;
+    for (int r = 2; r <= 14; ++r)
+        n += std::popcount(static_cast<unsigned>((row(a, r) ^ row(b, r)) & 0xfe));
+    return n;
+}
+
+// Two glyphs side by side, the shown window only, for failure messages.
+std::string shown_pair(int a, int b)
+{
+    std::string s;
+    for (int r = 2; r <= 14; ++r)
+        s += row_picture(row(a, r)).substr(0, 7) + "  " + row_picture(row(b, r)).substr(0, 7)
+             + "\n";
+    return s;
+}
+
 } // namespace
 
 TEST(FontLayout, LettersDigitsAndBracketsStandOnTheirRows)
@@ -75,8 +95,9 @@ TEST(FontLayout, LettersDigitsAndBracketsStandOnTheirRows)
     for (const Group& g : groups)
         for (char ch : g.codes) {
             const int code = static_cast<unsigned char>(ch);
-            EXPECT_EQ(first_lit_row(code), g.top) << g.what << " '" << ch << "'\n" << picture(code);
-            EXPECT_EQ(last_lit_row(code), g.bottom) << g.what << " '" << ch << "'\n" << picture(code);
+            const std::string what = std::string(g.what) + " '" + ch + "'\n" + picture(code);
+            EXPECT_EQ(first_lit_row(code), g.top) << what;
+            EXPECT_EQ(last_lit_row(code), g.bottom) << what;
         }
 }
 
@@ -128,6 +149,22 @@ TEST(FontGlyphs, TellingRowsAreExact)
     for (const Telling& t : telling)
         for (int r = 0; r < glyph_rows; ++r)
             EXPECT_EQ(row(t.code, r), t.rows[r]) << "row " << r << "\n" << picture(t.code);
+}
+
+// Bent by the waves, glyphs that differ in a few pixels read alike.
+TEST(FontGlyphs, LookAlikesDifferInEnoughShownPixels)
+{
+    struct Pair {
+        char a, b;
+        int at_least;
+    };
+    const Pair pairs[] = {
+        {'O', 'D', 5}, {'O', '0', 5}, {'O', 'Q', 5}, {'D', '0', 5},
+        {'8', 'B', 5}, {'5', 'S', 5}, {'1', 'I', 5},
+    };
+    for (const Pair& p : pairs)
+        EXPECT_GE(shown_difference(p.a, p.b), p.at_least)
+            << p.a << " and " << p.b << "\n" << shown_pair(p.a, p.b);
 }
 
 TEST(FontGlyphs, NulSpaceAndNoBreakSpaceAreBlank)

@@ -26,7 +26,7 @@ constexpr std::string_view message[] = {
     "Ho$ geldiniz! Karpuz Kabugu gururla sunar...",
     "TAVOLIN 2 - evet, ikincisi! Birincisi bize yetmedi.",
     "Arkaniza yaslanin, cayinizi tazeleyin ve keyfinize bakin.",
-    "Soldaki resimler birer birer belirip kayboluyor, hepsi koddan cikti.",
+    "Soldaki resimler sirayla belirip kayboluyor. Hepsi kod, firca mirca yok!",
     "Sagdaki kayan yazi dalga dalga akiyor, aman gozunuz kaymasin!",
     "Muzik: Zozom. Hoparlorleri acin, kom$ulara bedava konser!",
     "Haberler: Zirzop askerden dondu, Pergel nihayet faresini degi$tirdi.",
@@ -39,9 +39,9 @@ constexpr std::string_view message[] = {
     "Gece uclerde, bol cay ve simitle yazildi. Hatalar da bizim, kusura bakmayin.",
     "Gece yarisi cay demleyen annelerimize sonsuz te$ekkurler \3\3\3\3",
     "Gruba grafikci ve muzisyen ariyoruz. Bize yazin, cay bizden!",
-    "$imdi yazi yarim dakika susacak. Bo$ ekrani gorup intro bitti sanmayin...",
-    "Sabir acidir, meyvesi tatlidir. Bekleyen dervi$ muradina ermi$!",
     "Karpuz Kabugu'ndan sevgilerle, bir sonraki partide gorusmek uzere!",
+    "Sabir acidir, meyvesi tatlidir. Bekleyen dervi$ muradina ermi$!",
+    "$imdi yazi yarim dakika susacak. Bo$ ekrani gorunce bitti sanmayin...",
 };
 
 // The tail repeats this many of the message's passages before its own; the
@@ -66,10 +66,14 @@ constexpr std::size_t tail_length =
     opening_length + separator_blanks + joined_length(tail_own, std::size(tail_own));
 
 static_assert(std::size(message) == 19, "the message has 19 passages");
-static_assert(message_length == 1392, "the message passages must add up to 1212 characters");
-static_assert(opening_length == 172, "the first three passages must add up to 152 characters");
-static_assert(tail_length == 316, "the tail's own two passages must add up to 124 characters");
-static_assert(lead_in_blanks + message_length + gap_blanks + tail_length == scroll_text_length);
+static_assert(message_length == 1392,
+              "the message, passages and separators, is 1,392 characters");
+static_assert(opening_length == 172,
+              "the three passages the tail repeats, with separators, are 172 characters");
+static_assert(tail_length == 316,
+              "the tail, its repeated opening and its own two passages, is 316 characters");
+static_assert(lead_in_blanks + message_length + gap_blanks + tail_length == scroll_text_length,
+              "lead-in, message, gap and tail fill the 2,017 characters of the text");
 
 using ScrollText = std::array<char, scroll_text_length + 1>;
 

@@ -29,7 +29,88 @@ std::string hex2(unsigned v)
     return buf;
 }
 
+bool fail(std::string& error, std::size_t line, const std::string& why)
+{
+    error = "line " + std::to_string(line + 1) + ": " + why;
+    return false;
+}
+
+bool is_comment(const std::string& line)
+{
+    return line.empty() || line.rfind("//", 0) == 0;
+}
+
+std::size_t skip_comments(const std::vector<std::string>& lines, std::size_t i)
+{
+    while (i < lines.size() && is_comment(lines[i]))
+        ++i;
+    return i;
+}
+
+// "<code> 0x<hex> <label>"; the label may be empty. A trailing backslash would
+// join the generated comment line with the next one in C++.
+bool parse_header(const std::string& line, int code, std::string& label, std::string& why)
+{
+    const std::string want = std::to_string(code) + " 0x" + hex2(code);
+    if (line.rfind(want, 0) != 0 || (line.size() > want.size() && line[want.size()] != ' ')) {
+        why = "expected the header of glyph " + want;
+        return false;
+    }
+    label = line.size() > want.size() ? line.substr(want.size() + 1) : "";
+    if (!label.empty() && label.back() == '\\') {
+        why = "a label may not end in a backslash (it would join lines in C++)";
+        return false;
+    }
+    return true;
+}
+
+bool parse_row(const std::string& line, std::uint8_t& bits)
+{
+    if (line.size() != 8 || line.find_first_not_of(".#") != std::string::npos)
+        return false;
+    bits = 0;
+    for (int b = 0; b < 8; ++b)
+        if (line[b] == '#')
+            bits |= 0x80 >> b;
+    return true;
+}
+
+// One glyph from its header at lines[i]; i ends on the line after its last row.
+bool parse_glyph(const std::vector<std::string>& lines, std::size_t& i, int code,
+                 FaceGlyph& glyph, std::string& error)
+{
+    std::string why;
+    if (!parse_header(lines[i], code, glyph.label, why))
+        return fail(error, i, why);
+    ++i;
+    for (std::uint8_t& bits : glyph.rows) {
+        if (i == lines.size())
+            return fail(error, i, "glyph " + std::to_string(code) + " has fewer than 16 rows");
+        if (!parse_row(lines[i], bits))
+            return fail(error, i, "a row is 8 characters of '.' and '#'");
+        ++i;
+    }
+    return true;
+}
+
 } // namespace
+
+bool parse_face(const std::string& text, Face& face, std::string& error)
+{
+    const std::vector<std::string> lines = split_lines(text);
+    std::size_t i = 0;
+    for (int code = 0; code < 256; ++code) {
+        i = skip_comments(lines, i);
+        if (i == lines.size())
+            return fail(error, i, "the picture ends before glyph " + std::to_string(code));
+        if (!parse_glyph(lines, i, code, face[code], error))
+            return false;
+    }
+    i = skip_comments(lines, i);
+    if (i != lines.size())
+        return fail(error, i, "text after glyph 255");
+    return true;
+}
 
 std::string row_picture(std::uint8_t bits)
 {
@@ -40,74 +121,42 @@ std::string row_picture(std::uint8_t bits)
     return s;
 }
 
-bool parse_face(const std::string& text, Face& face, std::string& error)
-{
-    const std::vector<std::string> lines = split_lines(text);
-    std::size_t i = 0;
-    auto fail = [&](std::size_t line, const std::string& why) {
-        error = "line " + std::to_string(line + 1) + ": " + why;
-        return false;
-    };
-    auto skip = [&] {
-        while (i < lines.size() && (lines[i].empty() || lines[i].rfind("//", 0) == 0))
-            ++i;
-    };
+namespace {
 
-    for (int code = 0; code < 256; ++code) {
-        skip();
-        if (i == lines.size())
-            return fail(i, "the picture ends before glyph " + std::to_string(code));
-        const std::string& h = lines[i];
-        const std::string want = std::to_string(code) + " 0x" + hex2(code);
-        if (h.rfind(want, 0) != 0 || (h.size() > want.size() && h[want.size()] != ' '))
-            return fail(i, "expected the header of glyph " + want);
-        std::string label = h.size() > want.size() ? h.substr(want.size() + 1) : "";
-        if (!label.empty() && label.back() == '\\')
-            return fail(i, "a label may not end in a backslash (it would join lines in C++)");
-        face[code].label = label;
-        ++i;
-        for (int r = 0; r < 16; ++r, ++i) {
-            if (i == lines.size())
-                return fail(i, "glyph " + std::to_string(code) + " has fewer than 16 rows");
-            const std::string& row = lines[i];
-            if (row.size() != 8 || row.find_first_not_of(".#") != std::string::npos)
-                return fail(i, "a row is 8 characters of '.' and '#'");
-            std::uint8_t bits = 0;
-            for (int b = 0; b < 8; ++b)
-                if (row[b] == '#')
-                    bits |= 0x80 >> b;
-            face[code].rows[r] = bits;
-        }
-    }
-    skip();
-    if (i != lines.size())
-        return fail(i, "text after glyph 255");
-    return true;
+// The generated file's opening: what it is, where it comes from, how to remake it.
+constexpr const char* source_opening =
+    "// The scroller font: 256 glyphs of 8 x 16 pixels, indexed by character code,\n"
+    "// 16 row bytes each, top row first, bit 7 the leftmost pixel ('#' lit).\n"
+    "//\n"
+    "// Generated by tools/font/font_gen (tools/font/font_gen.cpp) from the picture\n"
+    "// src/data/scroller_font.txt; do not edit here, edit the picture and run\n"
+    "//   cmake --build build --target font_source\n"
+    "// which runs, from the source tree,\n"
+    "//   build/tools/font/font_gen src/data/scroller_font.txt src/data/scroller_font.cpp\n"
+    "#include \"data/scroller_font.h\"\n"
+    "\n"
+    "// clang-format off\n"
+    "const std::array<std::uint8_t, 256 * glyph_rows> scroller_font = {{\n";
+
+// A glyph's header comment and its 16 row bytes, each with its picture.
+std::string glyph_source(int code, const FaceGlyph& glyph)
+{
+    std::string out = "    // " + std::to_string(code) + " 0x" + hex2(code);
+    if (!glyph.label.empty())
+        out += " " + glyph.label;
+    out += "\n";
+    for (std::uint8_t bits : glyph.rows)
+        out += "    0x" + hex2(bits) + ", // " + row_picture(bits) + "\n";
+    return out;
 }
+
+} // namespace
 
 std::string font_source(const Face& face)
 {
-    std::string out =
-        "// The scroller font: 256 glyphs of 8 x 16 pixels, indexed by character code,\n"
-        "// 16 row bytes each, top row first, bit 7 the leftmost pixel ('#' lit).\n"
-        "//\n"
-        "// Generated by tools/font/font_gen (tools/font/font_gen.cpp) from the picture\n"
-        "// src/data/scroller_font.txt; do not edit here, edit the picture and run\n"
-        "//   cmake --build build --target font_source\n"
-        "// which runs, from the source tree,\n"
-        "//   build/tools/font/font_gen src/data/scroller_font.txt src/data/scroller_font.cpp\n"
-        "#include \"data/scroller_font.h\"\n"
-        "\n"
-        "// clang-format off\n"
-        "const std::array<std::uint8_t, 256 * glyph_rows> scroller_font = {{\n";
-    for (int code = 0; code < 256; ++code) {
-        out += "    // " + std::to_string(code) + " 0x" + hex2(code);
-        if (!face[code].label.empty())
-            out += " " + face[code].label;
-        out += "\n";
-        for (std::uint8_t bits : face[code].rows)
-            out += "    0x" + hex2(bits) + ", // " + row_picture(bits) + "\n";
-    }
+    std::string out = source_opening;
+    for (int code = 0; code < 256; ++code)
+        out += glyph_source(code, face[code]);
     out += "}};\n// clang-format on\n";
     return out;
 }

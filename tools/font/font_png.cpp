@@ -35,149 +35,230 @@ struct Rgb {
     unsigned char r, g, b;
 };
 
+// A picture being drawn, w x h pixels row by row.
 struct Image {
     int w, h;
     std::vector<Rgb> px;
-    Image(int w_, int h_, Rgb ground) : w(w_), h(h_), px(std::size_t(w_) * h_, ground) {}
-    void put(int x, int y, Rgb c)
-    {
-        if (x >= 0 && y >= 0 && x < w && y < h)
-            px[std::size_t(y) * w + x] = c;
-    }
-    void block(int x, int y, int n, Rgb c)
-    {
-        for (int dy = 0; dy < n; ++dy)
-            for (int dx = 0; dx < n; ++dx)
-                put(x + dx, y + dy, c);
-    }
 };
 
+Image blank_image(int w, int h, Rgb ground)
+{
+    return Image{w, h, std::vector<Rgb>(std::size_t(w) * h, ground)};
+}
+
+void put(Image& img, int x, int y, Rgb c)
+{
+    if (x >= 0 && y >= 0 && x < img.w && y < img.h)
+        img.px[std::size_t(y) * img.w + x] = c;
+}
+
+void put_block(Image& img, int x, int y, int n, Rgb c)
+{
+    for (int dy = 0; dy < n; ++dy)
+        for (int dx = 0; dx < n; ++dx)
+            put(img, x + dx, y + dy, c);
+}
+
+// Each pixel becomes a scale x scale square, so the face can be looked at.
 bool write_png(const Image& img, int scale, const char* path)
 {
-    std::vector<unsigned char> out(std::size_t(img.w) * scale * img.h * scale * 3);
+    const int w = img.w * scale, h = img.h * scale;
+    std::vector<unsigned char> out(std::size_t(w) * h * 3);
     std::size_t k = 0;
-    for (int y = 0; y < img.h * scale; ++y)
-        for (int x = 0; x < img.w * scale; ++x) {
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
             const Rgb c = img.px[std::size_t(y / scale) * img.w + x / scale];
             out[k++] = c.r;
             out[k++] = c.g;
             out[k++] = c.b;
         }
-    return stbi_write_png(path, img.w * scale, img.h * scale, 3, out.data(), img.w * scale * 3) != 0;
+    return stbi_write_png(path, w, h, 3, out.data(), w * 3) != 0;
 }
 
 using Glyphs = std::array<std::uint8_t, 4096>;
+
+bool lit(const Glyphs& font, int code, int r, int b)
+{
+    return (font[code * 16 + r] & (0x80 >> b)) != 0;
+}
 
 void draw_glyph_plain(Image& img, const Glyphs& font, int code, int x0, int y0, Rgb ink)
 {
     for (int r = 0; r < 16; ++r)
         for (int b = 0; b < 8; ++b)
-            if (font[code * 16 + r] & (0x80 >> b))
-                img.put(x0 + b, y0 + r, ink);
+            if (lit(font, code, r, b))
+                put(img, x0 + b, y0 + r, ink);
+}
+
+// The sheet: glyph cells of 8 x 16 with a 2-pixel gutter, after a 20-pixel
+// band of hex labels along the top and the left.
+constexpr int sheet_cell_w = 10, sheet_cell_h = 18, sheet_label = 20;
+
+// Sheet colours by [lit][inside the shown window].
+constexpr Rgb sheet_colours[2][2] = {
+    {{40, 40, 48}, {72, 72, 84}},      // unlit: outside, inside
+    {{80, 160, 255}, {255, 236, 160}}, // lit: outside (never seen), inside
+};
+
+void draw_sheet_labels(Image& img, const Glyphs& font)
+{
+    const Rgb ink{150, 150, 170};
+    const char* hex = "0123456789ABCDEF";
+    for (int i = 0; i < 16; ++i) {
+        draw_glyph_plain(img, font, hex[i], sheet_label + i * sheet_cell_w, 0, ink);
+        draw_glyph_plain(img, font, hex[i], 6, sheet_label + i * sheet_cell_h, ink);
+    }
+}
+
+void draw_sheet_glyph(Image& img, const Glyphs& font, int code)
+{
+    const int x0 = sheet_label + (code % 16) * sheet_cell_w;
+    const int y0 = sheet_label + (code / 16) * sheet_cell_h;
+    for (int r = 0; r < 16; ++r)
+        for (int b = 0; b < 8; ++b) {
+            const bool in_view = r >= 2 && r <= 14 && b <= 6;
+            put(img, x0 + b, y0 + r, sheet_colours[lit(font, code, r, b)][in_view]);
+        }
 }
 
 Image sheet(const Glyphs& font)
 {
-    const int cell = 10, label = 20; // glyph 8 x 16 plus a 2-pixel gutter
-    const Rgb ground{40, 40, 48}, shown{72, 72, 84}, ink{255, 236, 160}, outside{80, 160, 255},
-        label_ink{150, 150, 170};
-    Image img(label + 16 * cell, label + 16 * 18, Rgb{20, 20, 24});
-    const char* hex = "0123456789ABCDEF";
-    for (int i = 0; i < 16; ++i) {
-        draw_glyph_plain(img, font, hex[i], label + i * cell, 0, label_ink);
-        draw_glyph_plain(img, font, hex[i], 6, label + i * 18, label_ink);
-    }
-    for (int code = 0; code < 256; ++code) {
-        const int x0 = label + (code % 16) * cell, y0 = label + (code / 16) * 18;
-        for (int r = 0; r < 16; ++r)
-            for (int b = 0; b < 8; ++b) {
-                const bool in_view = r >= 2 && r <= 14 && b <= 6;
-                const bool lit = font[code * 16 + r] & (0x80 >> b);
-                img.put(x0 + b, y0 + r, lit ? (in_view ? ink : outside) : (in_view ? shown : ground));
-            }
-    }
+    Image img = blank_image(sheet_label + 16 * sheet_cell_w, sheet_label + 16 * sheet_cell_h,
+                            Rgb{20, 20, 24});
+    draw_sheet_labels(img, font);
+    for (int code = 0; code < 256; ++code)
+        draw_sheet_glyph(img, font, code);
     return img;
 }
 
+// The scroller's wave table entry, 30 sin(i 3.14 / 125) truncated.
 int sine(int i)
 {
     return int(30.0 * std::sin((i % 250) * 3.14 / 125.0));
+}
+
+// The strip's gradient, dark red in the top cell to dull yellow in the bottom one.
+Rgb strip_colour(int cell)
+{
+    return Rgb{(unsigned char)(158 + 2 * cell), (unsigned char)(28 + 7 * cell),
+               (unsigned char)(12 + 3 * cell)};
+}
+
+// Slice s of the line shows column 7 - s % 9 of its character: bits 7..1,
+// then two empty slices.
+void draw_line_slice(Image& img, const Glyphs& font, int ch, int s, int margin, bool bend,
+                     int phase)
+{
+    const int b = 7 - s % 9;
+    for (int c = 0; c < 26 && b >= 1; ++c) {
+        if (!(font[ch * 16 + 2 + c / 2] & (1 << b)))
+            continue;
+        const int x = margin + s + (bend ? sine(s + c) : 0);
+        const int y = margin + c + (bend ? sine(phase + s + c) : 0);
+        put_block(img, x + 20, y + 30, 2, Rgb{0, 0, 0});
+        put_block(img, x, y, 2, strip_colour(c));
+    }
 }
 
 Image line(const Glyphs& font, const std::string& text, bool bend, int phase)
 {
     const int slices = int(text.size()) * 9;
     const int margin = bend ? 34 : 4;
-    Image img(slices + 2 * margin + 22, 26 + 2 * margin + 32, Rgb{14, 12, 30});
-    for (int s = 0; s < slices; ++s) {
-        const int ch = static_cast<unsigned char>(text[s / 9]);
-        const int b = 7 - s % 9; // columns 7..1 drawn, then two empty slices
-        for (int c = 0; c < 26 && b >= 1; ++c) {
-            if (!(font[ch * 16 + 2 + c / 2] & (1 << b)))
-                continue;
-            const Rgb colour{(unsigned char)(158 + 2 * c), (unsigned char)(28 + 7 * c),
-                             (unsigned char)(12 + 3 * c)};
-            const int x = margin + s + (bend ? sine(s + c) : 0);
-            const int y = margin + c + (bend ? sine(phase + s + c) : 0);
-            img.block(x + 20, y + 30, 2, Rgb{0, 0, 0});
-            img.block(x, y, 2, colour);
-        }
-    }
+    Image img = blank_image(slices + 2 * margin + 22, 26 + 2 * margin + 32, Rgb{14, 12, 30});
+    for (int s = 0; s < slices; ++s)
+        draw_line_slice(img, font, static_cast<unsigned char>(text[s / 9]), s, margin, bend,
+                        phase);
     return img;
+}
+
+struct Options {
+    std::string text, face_path;
+    bool have_text = false, bend = false;
+    int chars = 40, phase = 0, scale = 0;
+    std::vector<const char*> files;
+};
+
+// Takes the value of an option that has one; false when it is missing.
+bool option_value(int argc, char** argv, int& i, const char*& value)
+{
+    if (i + 1 >= argc)
+        return false;
+    value = argv[++i];
+    return true;
+}
+
+bool parse_option(int argc, char** argv, int& i, Options& o)
+{
+    const std::string a = argv[i];
+    const char* v = nullptr;
+    if (a.rfind("--", 0) != 0) {
+        o.files.push_back(argv[i]);
+        return true;
+    }
+    if (!option_value(argc, argv, i, v))
+        return false;
+    if (a == "--text")
+        o.text = v, o.have_text = true;
+    else if (a == "--chars")
+        o.chars = std::atoi(v);
+    else if (a == "--bend")
+        o.bend = true, o.phase = std::atoi(v);
+    else if (a == "--scale")
+        o.scale = std::atoi(v);
+    else if (a == "--face")
+        o.face_path = v;
+    else
+        return false;
+    return true;
+}
+
+bool parse_options(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i)
+        if (!parse_option(argc, argv, i, o))
+            return false;
+    return o.files.size() == 2;
+}
+
+// The glyphs of a font picture, to look at edits before regenerating the table.
+bool load_face(const std::string& path, Glyphs& font)
+{
+    std::string pic, error;
+    Face face;
+    if (!read_text_file(path, pic) || !parse_face(pic, face, error)) {
+        std::fprintf(stderr, "font_png: %s: %s\n", path.c_str(),
+                     error.empty() ? "cannot read" : error.c_str());
+        return false;
+    }
+    for (int code = 0; code < 256; ++code)
+        for (int r = 0; r < 16; ++r)
+            font[code * 16 + r] = face[code].rows[r];
+    return true;
+}
+
+// The message's first characters after its 30 lead-in blanks.
+std::string message_opening(int chars)
+{
+    const char* start = scroll_text.data() + 30;
+    return std::string(start, strnlen(start, std::size_t(chars > 0 ? chars : 0)));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string text, face_path;
-    bool have_text = false, bend = false;
-    int chars = 40, phase = 0, scale = 0;
-    std::vector<const char*> files;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool more = i + 1 < argc;
-        if (a == "--text" && more)
-            text = argv[++i], have_text = true;
-        else if (a == "--chars" && more)
-            chars = std::atoi(argv[++i]);
-        else if (a == "--bend" && more)
-            bend = true, phase = std::atoi(argv[++i]);
-        else if (a == "--scale" && more)
-            scale = std::atoi(argv[++i]);
-        else if (a == "--face" && more)
-            face_path = argv[++i];
-        else if (a.rfind("--", 0) == 0)
-            files.clear(), files.push_back(nullptr), i = argc;
-        else
-            files.push_back(argv[i]);
-    }
-    if (files.size() != 2 || !files[0]) {
+    Options o;
+    if (!parse_options(argc, argv, o)) {
         std::fprintf(stderr, "usage: font_png [--text STRING] [--chars N] [--bend PHASE] "
                              "[--scale N] [--face PICTURE.txt] SHEET.png LINE.png\n");
         return 2;
     }
-
     Glyphs font = scroller_font;
-    if (!face_path.empty()) {
-        std::string pic, error;
-        Face face;
-        if (!read_text_file(face_path, pic) || !parse_face(pic, face, error)) {
-            std::fprintf(stderr, "font_png: %s: %s\n", face_path.c_str(),
-                         error.empty() ? "cannot read" : error.c_str());
-            return 1;
-        }
-        for (int code = 0; code < 256; ++code)
-            for (int r = 0; r < 16; ++r)
-                font[code * 16 + r] = face[code].rows[r];
-    }
-    if (!have_text) {
-        const char* start = scroll_text.data() + 30;
-        text.assign(start, strnlen(start, std::size_t(chars > 0 ? chars : 0)));
-    }
-
-    if (!write_png(sheet(font), scale > 0 ? scale : 3, files[0]) ||
-        !write_png(line(font, text, bend, phase), scale > 0 ? scale : 2, files[1])) {
+    if (!o.face_path.empty() && !load_face(o.face_path, font))
+        return 1;
+    const std::string text = o.have_text ? o.text : message_opening(o.chars);
+    if (!write_png(sheet(font), o.scale > 0 ? o.scale : 3, o.files[0]) ||
+        !write_png(line(font, text, o.bend, o.phase), o.scale > 0 ? o.scale : 2, o.files[1])) {
         std::fprintf(stderr, "font_png: cannot write the pictures\n");
         return 1;
     }

@@ -50,7 +50,7 @@ int count_lit_cells(const IntroState& s)
 {
     int lit = 0;
     for (int sl = 0; sl <= 194; ++sl)
-        for (int v : s.scroll_grid[sl])
+        for (int v : s.scroller.scroll_grid[sl])
             lit += v != 0;
     return lit;
 }
@@ -60,7 +60,7 @@ int count_lit_cells(const IntroState& s)
 [[gnu::noinline]] void prepare_running_intro(IntroState& s, int bits, int slide_bits = 0)
 {
     reset_effects(s);
-    attach_screen(s, window);
+    attach_screen(window);
     s.background_image = pictures(bits).background;
     s.slide_images = pictures(slide_bits != 0 ? slide_bits : bits).slides;
     for (int frame = 0; frame < 300; ++frame)
@@ -90,7 +90,7 @@ void BM_BackgroundBlit(benchmark::State& state)
     IntroState s;
     prepare_running_intro(s, int(state.range(0)));
     for (auto _ : state)
-        SDL_UpperBlit(s.background_image, nullptr, s.screen, &s.background_rect);
+        SDL_UpperBlit(s.background_image, nullptr, screen, &s.background_rect);
     label_format(state);
 }
 
@@ -100,7 +100,7 @@ void BM_SlideshowStep(benchmark::State& state)
     IntroState s;
     prepare_running_intro(s, int(state.range(0)));
     for (auto _ : state)
-        slideshow_step(s);
+        slideshow_step(s.slideshow, s.slide_images, s.slide_rect);
     label_format(state);
 }
 
@@ -112,7 +112,7 @@ void BM_SlideBlitAtAlpha(benchmark::State& state)
     SDL_Surface* slide = s.slide_images[0];
     SDL_SetAlpha(slide, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(state.range(1)));
     for (auto _ : state)
-        SDL_UpperBlit(slide, nullptr, s.screen, &s.slide_rect);
+        SDL_UpperBlit(slide, nullptr, screen, &s.slide_rect);
     label_format(state);
 }
 
@@ -128,7 +128,7 @@ void BM_SetAlphaThenBlit(benchmark::State& state)
     for (auto _ : state) {
         alpha = alpha == 255 ? 0 : alpha + 1;
         SDL_SetAlpha(slide, flags, Uint8(alpha));
-        SDL_UpperBlit(slide, nullptr, s.screen, &s.slide_rect);
+        SDL_UpperBlit(slide, nullptr, screen, &s.slide_rect);
     }
     state.SetLabel(std::string(state.range(0) == 16 ? "5-6-5" : "24-bit") +
                    (state.range(1) != 0 ? ", SRCALPHA|RLEACCEL" : ", SRCALPHA only"));
@@ -153,8 +153,8 @@ void BM_StampGlyph(benchmark::State& state)
     IntroState s;
     prepare_running_intro(s, 24);
     for (auto _ : state) {
-        stamp_glyph(s);
-        benchmark::DoNotOptimize(s.scroll_grid);
+        stamp_glyph(s.scroller);
+        benchmark::DoNotOptimize(s.scroller.scroll_grid);
     }
 }
 
@@ -167,8 +167,8 @@ void BM_ScrollAndDraw(benchmark::State& state)
     for (auto _ : state) {
         s.frame_phase += 2;
         if ((s.frame_phase / 2) % 3 == 0)
-            stamp_glyph(s);
-        scroll_and_draw(s);
+            stamp_glyph(s.scroller);
+        scroll_and_draw(s.scroller, s.frame_phase);
     }
     state.counters["budget_us"] = 50;
     state.counters["lit_cells"] = count_lit_cells(s);
@@ -180,11 +180,11 @@ void BM_ScrollAndDrawSolid(benchmark::State& state)
 {
     IntroState s;
     prepare_running_intro(s, 24);
-    for (auto& slice : s.scroll_grid)
+    for (auto& slice : s.scroller.scroll_grid)
         slice.fill(pack_rgb(200, 180, 80));
     for (auto _ : state) {
         s.frame_phase += 2;
-        scroll_and_draw(s);
+        scroll_and_draw(s.scroller, s.frame_phase);
     }
     state.counters["budget_us"] = 50;
     state.counters["lit_cells"] = count_lit_cells(s);

@@ -9,8 +9,6 @@
 #include "intro.h"
 
 #include "draw/pixel.h"
-#include "effects/scroller.h"
-#include "effects/slideshow.h"
 
 #include <csignal>
 #include <cstdio>
@@ -86,20 +84,12 @@ bool load_pictures(IntroState& s)
     return all_loaded;
 }
 
-// Points the intro and the pixel layer at a 16-bit surface.
-void attach_screen(IntroState& s, SDL_Surface* surface)
-{
-    s.screen = surface;
-    ::screen = surface;
-    capture_pixel_format(surface);
-}
-
 bool open_window(IntroState& s)
 {
     install_stop_signals();
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
     SDL_ShowCursor(0);
-    SDL_Surface* window = SDL_SetVideoMode(320, 240, 16, 0);
+    SDL_Surface* window = SDL_SetVideoMode(window_width, window_height, window_bits, 0);
     if (window == nullptr) {
         std::fprintf(stderr, "tavolin2: cannot open a 320x240 16-bit window: %s\n",
                      SDL_GetError());
@@ -108,7 +98,7 @@ bool open_window(IntroState& s)
         return false;
     }
     SDL_WM_SetCaption("Tavolin 2", nullptr);
-    attach_screen(s, window);
+    attach_screen(window);
     return true;
 }
 
@@ -130,14 +120,13 @@ void start_music(IntroState& s)
 
 void reset_effects(IntroState& s)
 {
-    build_sine_table(s);
-    clear_scroll_grid(s);
-    s.frame_phase = 251;
-    reset_slideshow(s);
-    s.text_cursor = 0;
-    s.background_rect = {0, 0, 0, 0};
-    s.slide_rect = {10, 110, 0, 0};
-    s.running = true;
+    const IntroState start;
+    s.background_rect = start.background_rect;
+    s.slide_rect = start.slide_rect;
+    s.running = start.running;
+    s.frame_phase = start.frame_phase;
+    reset_scroller(s.scroller);
+    reset_slideshow(s.slideshow);
 }
 
 //-----------------------------------------------------------------------------
@@ -151,18 +140,18 @@ void compose_frame(IntroState& s)
     s.frame_phase += 2;
 
     if (s.background_image != nullptr)
-        SDL_UpperBlit(s.background_image, nullptr, s.screen, &s.background_rect);
+        SDL_UpperBlit(s.background_image, nullptr, screen, &s.background_rect);
     if (s.frame_phase > 800)
-        slideshow_step(s);
-    if ((s.frame_phase / 2) % 3 == 0)
-        stamp_glyph(s);
+        slideshow_step(s.slideshow, s.slide_images, s.slide_rect);
+    if ((s.frame_phase / 2) % scroll_step == 0)
+        stamp_glyph(s.scroller);
 
-    const bool must_lock = SDL_MUSTLOCK(s.screen);
-    if (must_lock && SDL_LockSurface(s.screen) < 0)
+    const bool must_lock = SDL_MUSTLOCK(screen);
+    if (must_lock && SDL_LockSurface(screen) < 0)
         return;
-    scroll_and_draw(s);
+    scroll_and_draw(s.scroller, s.frame_phase);
     if (must_lock)
-        SDL_UnlockSurface(s.screen);
+        SDL_UnlockSurface(screen);
 }
 
 static void stop_intro(IntroState& s)
@@ -188,7 +177,7 @@ void run_frame(IntroState& s)
 {
     compose_frame(s);
     handle_events(s);
-    SDL_Flip(s.screen);
+    SDL_Flip(screen);
 }
 
 //-----------------------------------------------------------------------------
@@ -205,8 +194,7 @@ void shut_down(IntroState& s)
     }
     Mix_CloseAudio();
     SDL_Quit();
-    s.screen = nullptr;
-    ::screen = nullptr;
+    screen = nullptr;
 }
 
 //-----------------------------------------------------------------------------

@@ -2,37 +2,28 @@
 // frame, shutdown. main() strings them together; tests call them one by one.
 #pragma once
 
+#include "effects/scroller.h"
+#include "effects/slideshow.h"
+#include "geometry.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
-#include <array>
-#include <cstddef>
 #include <cstdint>
 
-constexpr int slide_count = 16;
-constexpr int sine_entries = 250;
-constexpr int grid_slices = 198;   // 0..194 shown, 195..197 the entry area
-constexpr int grid_cells = 26;     // font rows 2..14, each two cells high
-
+// The window itself is the pixel layer's process-wide screen (draw/pixel.h).
+// Every initialiser is the field's start value; reset_effects goes back to them.
 struct IntroState {
     // media
-    SDL_Surface* screen = nullptr;
     SDL_Surface* background_image = nullptr;
-    std::array<SDL_Surface*, slide_count> slide_images = {};
+    SlideImages slide_images = {};
     Mix_Music* music = nullptr;
     SDL_Rect background_rect = {0, 0, 0, 0};
-    SDL_Rect slide_rect = {10, 110, 0, 0};
+    SDL_Rect slide_rect = {slide_x, slide_y, 0, 0};
     bool running = true;
     std::int32_t frame_phase = 251;
 
-    // wave scroller
-    std::array<int, sine_entries> sine_table = {};
-    std::array<std::array<int, grid_cells>, grid_slices> scroll_grid = {};
-    std::size_t text_cursor = 0;
-
-    // slide show
-    int fade_alpha = 1;
-    int fade_step = 1;
-    int fade_turns = 0;
+    ScrollerState scroller;
+    SlideShow slideshow;
 };
 
 // Start-up. Loads the seventeen pictures; on failure prints one line per bad
@@ -41,15 +32,13 @@ bool load_pictures(IntroState& s);
 // Opens the library and the window and captures its pixel layout; prints one
 // line and returns false when no window can be had.
 bool open_window(IntroState& s);
-// Points the intro and the pixel layer at a 16-bit surface and captures its
-// layout; open_window does this with the window, tests with their own surface.
-void attach_screen(IntroState& s, SDL_Surface* surface);
 // Opens audio and starts the module looping; the intro goes on silent (with one
 // warning line) when either fails.
 void start_music(IntroState& s);
 // Effect tables and every start value, as before the first frame: the sine
-// table built, the strip empty, frame_phase 251, the first slide at alpha 1,
-// the cursor at the text's start.
+// table built, the strip empty, the first slide at alpha 1, the cursor at the
+// text's start, and the phase, the rectangles and running as IntroState starts
+// them. The media are left as they are.
 void reset_effects(IntroState& s);
 
 // One frame without the flip and the delay: phase, background, slide, stamp,

@@ -30,12 +30,12 @@ void plain_scroll_and_draw(IntroState& s, SDL_Surface* target)
 {
     for (int sl = 0; sl <= 194; ++sl)
         for (int c = 0; c < grid_cells; ++c) {
-            const int v = s.scroll_grid[sl + 3][c];
-            s.scroll_grid[sl][c] = v;
+            const int v = s.scroller.scroll_grid[sl + 3][c];
+            s.scroller.scroll_grid[sl][c] = v;
             if (v == 0)
                 continue;
-            const int dx = s.sine_table[(sl + c) % sine_entries];
-            const int dy = s.sine_table[(s.frame_phase + sl + c) % sine_entries];
+            const int dx = s.scroller.sine_table[(sl + c) % sine_entries];
+            const int dy = s.scroller.sine_table[(s.frame_phase + sl + c) % sine_entries];
             const int x = sl + dx, y = c + dy;
             for (int k = 0; k < 4; ++k)
                 plain_store(target, x + 170 + k % 2, y + 150 + k / 2, 0);
@@ -66,7 +66,7 @@ void stamp_random(IntroState& s, Lcg& rng, unsigned lit_per_256)
 {
     for (int sl = 189; sl <= 195; ++sl)
         for (int c = 0; c < grid_cells; ++c)
-            s.scroll_grid[sl][c] = random_cell(rng, lit_per_256);
+            s.scroller.scroll_grid[sl][c] = random_cell(rng, lit_per_256);
 }
 
 std::uint64_t fnv1a(std::uint64_t h, const void* data, std::size_t n)
@@ -85,7 +85,7 @@ std::uint64_t frame_hash(const IntroState& s, SDL_Surface* target)
     std::uint64_t h = fnv_basis;
     for (int y = 0; y < 240; ++y)
         h = fnv1a(h, static_cast<std::uint8_t*>(target->pixels) + y * target->pitch, 640);
-    return fnv1a(h, s.scroll_grid.data(), sizeof s.scroll_grid);
+    return fnv1a(h, s.scroller.scroll_grid.data(), sizeof s.scroller.scroll_grid);
 }
 
 // A background the scroller draws over, different in every pixel.
@@ -149,9 +149,9 @@ TEST_P(ScrollerIdentity, FastPathDrawsWhatThePlainLoopDraws)
 
     IntroState fast;
     reset_effects(fast);
-    attach_screen(fast, fast_screen);
+    attach_screen(fast_screen);
     Lcg rng = {12345u};
-    for (auto& slice : fast.scroll_grid)
+    for (auto& slice : fast.scroller.scroll_grid)
         for (int& cell : slice)
             cell = random_cell(rng, run.strip.lit_per_256);
     fast.frame_phase = run.strip.first_phase;
@@ -165,13 +165,13 @@ TEST_P(ScrollerIdentity, FastPathDrawsWhatThePlainLoopDraws)
             stamp_random(fast, rng, run.strip.lit_per_256);
             stamp_random(plain, twin, run.strip.lit_per_256);
         }
-        scroll_and_draw(fast);
+        scroll_and_draw(fast.scroller, fast.frame_phase);
         plain_scroll_and_draw(plain, plain_screen);
 
         ASSERT_EQ(std::memcmp(fast_screen->pixels, plain_screen->pixels,
                               std::size_t(fast_screen->pitch) * 240), 0)
             << run.strip.name << ", frame " << frame;
-        ASSERT_EQ(fast.scroll_grid, plain.scroll_grid) << run.strip.name << ", frame " << frame;
+        ASSERT_EQ(fast.scroller.scroll_grid, plain.scroller.scroll_grid) << run.strip.name << ", frame " << frame;
         if (frame % hash_every == hash_every - 1)
             EXPECT_EQ(frame_hash(fast, fast_screen), run.hashes[frame / hash_every])
                 << std::hex << run.strip.name << ", frame " << std::dec << frame;

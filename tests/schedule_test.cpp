@@ -57,7 +57,7 @@ struct Schedule : ::testing::Test {
 bool strip_is_empty(const IntroState& s)
 {
     for (int sl = 0; sl <= 194; ++sl)
-        for (int v : s.scroll_grid[sl])
+        for (int v : s.scroller.scroll_grid[sl])
             if (v != 0)
                 return false;
     return true;
@@ -68,10 +68,10 @@ bool strip_is_empty(const IntroState& s)
 TEST_F(Schedule, StampsOnEveryThirdFrameFromTheFirst)
 {
     for (int frame = 0; frame < 60; ++frame) {
-        const std::size_t before = s.text_cursor;
+        const std::size_t before = s.scroller.text_cursor;
         compose_frame(s);
         EXPECT_EQ(s.frame_phase, 253 + 2 * frame);
-        EXPECT_EQ(s.text_cursor - before, frame % 3 == 0 ? 1u : 0u) << "frame " << frame;
+        EXPECT_EQ(s.scroller.text_cursor - before, frame % 3 == 0 ? 1u : 0u) << "frame " << frame;
         EXPECT_EQ(spy_calls(SpyCall::blit).front().surface, s.background_image);
     }
     EXPECT_TRUE(strip_is_empty(s)) << "the lead-in blanks keep the strip empty";
@@ -100,8 +100,8 @@ TEST_F(Schedule, SlidesFadeInAndOutInTurn)
 
 TEST_F(Schedule, CharactersStandNineSlicesApart)
 {
-    s.text_cursor = std::size_t(text_index_of(heart));
-    ASSERT_EQ(scroll_text[s.text_cursor + 3], heart) << "the message has four hearts in a row";
+    s.scroller.text_cursor = std::size_t(text_index_of(heart));
+    ASSERT_EQ(scroll_text[s.scroller.text_cursor + 3], heart) << "the message has four hearts in a row";
     for (int frame = 0; frame < 12; ++frame)
         compose_frame(s);
     // Four stamps on frames 0, 3, 6 and 9, moved 12, 9, 6 and 3 times.
@@ -118,10 +118,10 @@ TEST_F(Schedule, ACharacterIsSeenForSixtyFiveFrames)
     int seen = 0;
     for (int frame = 0; frame < 120; ++frame) {
         if (frame % 3 == 0) {
-            s.text_cursor = frame == 0 ? at_heart : 0;  // then only lead-in blanks
-            stamp_glyph(s);
+            s.scroller.text_cursor = frame == 0 ? at_heart : 0;  // then only lead-in blanks
+            stamp_glyph(s.scroller);
         }
-        scroll_and_draw(s);
+        scroll_and_draw(s.scroller, s.frame_phase);
         seen += !strip_is_empty(s);
     }
     EXPECT_EQ(seen, 65);
@@ -141,9 +141,9 @@ TEST_F(Schedule, LongRunKeepsEveryLayerInItsPlace)
     std::vector<int> wraps, slide_order;
     int stray = 0;
     for (int frame = 0; frame < frames; ++frame) {
-        const std::size_t before = s.text_cursor;
+        const std::size_t before = s.scroller.text_cursor;
         const auto slide = compose_and_see_slide();
-        if (before != 0 && s.text_cursor == 0)
+        if (before != 0 && s.scroller.text_cursor == 0)
             wraps.push_back(frame);
         if (slide.first >= 0 && (slide_order.empty() || slide_order.back() != slide.first))
             slide_order.push_back(slide.first);
@@ -163,6 +163,6 @@ TEST_F(Schedule, LongRunKeepsEveryLayerInItsPlace)
     ASSERT_GE(slide_order.size(), 17u);
     for (std::size_t i = 0; i < slide_order.size(); ++i)
         EXPECT_EQ(slide_order[i], int(i % 16));
-    EXPECT_GT(s.text_cursor, 0u);
+    EXPECT_GT(s.scroller.text_cursor, 0u);
     SDL_FreeSurface(plain);
 }

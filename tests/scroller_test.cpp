@@ -22,7 +22,7 @@ struct Scroller : ::testing::Test {
     {
         surface = make_screen();
         reset_effects(s);
-        attach_screen(s, surface);
+        attach_screen(surface);
         fill(grey);
     }
     void TearDown() override
@@ -47,7 +47,7 @@ struct Scroller : ::testing::Test {
     {
         for (int i = 0; i < frames; ++i) {
             s.frame_phase += 2;
-            scroll_and_draw(s);
+            scroll_and_draw(s.scroller, s.frame_phase);
         }
     }
 };
@@ -57,24 +57,24 @@ struct Scroller : ::testing::Test {
 TEST(SineTable, HasItsTellingRows)
 {
     IntroState s;
-    build_sine_table(s);
+    build_sine_table(s.scroller);
     const int first[] = {0, 0, 1, 2, 3, 3};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(s.sine_table[i], first[i]) << i;
+        EXPECT_EQ(s.scroller.sine_table[i], first[i]) << i;
     for (int i = 53; i <= 72; ++i)
-        EXPECT_EQ(s.sine_table[i], 29) << i;
+        EXPECT_EQ(s.scroller.sine_table[i], 29) << i;
     for (int i = 178; i <= 197; ++i)
-        EXPECT_EQ(s.sine_table[i], -29) << i;
-    EXPECT_EQ(s.sine_table[52], 28);
-    EXPECT_EQ(s.sine_table[73], 28);
-    EXPECT_EQ(s.sine_table[124], 0);
-    EXPECT_EQ(s.sine_table[125], 0);
-    EXPECT_EQ(s.sine_table[126], 0);
-    EXPECT_EQ(s.sine_table[127], -1);
-    EXPECT_EQ(s.sine_table[128], -2);
-    EXPECT_EQ(s.sine_table[249], 0);
+        EXPECT_EQ(s.scroller.sine_table[i], -29) << i;
+    EXPECT_EQ(s.scroller.sine_table[52], 28);
+    EXPECT_EQ(s.scroller.sine_table[73], 28);
+    EXPECT_EQ(s.scroller.sine_table[124], 0);
+    EXPECT_EQ(s.scroller.sine_table[125], 0);
+    EXPECT_EQ(s.scroller.sine_table[126], 0);
+    EXPECT_EQ(s.scroller.sine_table[127], -1);
+    EXPECT_EQ(s.scroller.sine_table[128], -2);
+    EXPECT_EQ(s.scroller.sine_table[249], 0);
     for (int i = 1; i < sine_entries; ++i)
-        EXPECT_LE(std::abs(s.sine_table[i] - s.sine_table[i - 1]), 1) << i;
+        EXPECT_LE(std::abs(s.scroller.sine_table[i] - s.scroller.sine_table[i - 1]), 1) << i;
 }
 
 TEST_F(Scroller, OneLitCellDrawsItsShadowAndLetterBlocks)
@@ -84,13 +84,13 @@ TEST_F(Scroller, OneLitCellDrawsItsShadowAndLetterBlocks)
     };
     for (const Case& k : cases) {
         fill(grey);
-        clear_scroll_grid(s);
+        clear_scroll_grid(s.scroller);
         s.frame_phase = k.phase;
-        s.scroll_grid[k.slice + 3][k.cell] = 0x1234;
-        scroll_and_draw(s);
+        s.scroller.scroll_grid[k.slice + 3][k.cell] = 0x1234;
+        scroll_and_draw(s.scroller, s.frame_phase);
 
-        const int x = k.slice + s.sine_table[k.slice + k.cell];
-        const int y = k.cell + s.sine_table[(k.phase + k.slice + k.cell) % 250];
+        const int x = k.slice + s.scroller.sine_table[k.slice + k.cell];
+        const int y = k.cell + s.scroller.sine_table[(k.phase + k.slice + k.cell) % 250];
         std::vector<std::pair<int, int>> lit;
         for (int py = 0; py < 240; ++py)
             for (int px = 0; px < 320; ++px) {
@@ -102,7 +102,7 @@ TEST_F(Scroller, OneLitCellDrawsItsShadowAndLetterBlocks)
                     ADD_FAILURE() << "slice " << k.slice << " cell " << k.cell << " phase " << k.phase
                                   << ": pixel (" << px << ", " << py << ") is " << v << ", want " << want;
             }
-        EXPECT_EQ(s.scroll_grid[k.slice][k.cell], 0x1234);
+        EXPECT_EQ(s.scroller.scroll_grid[k.slice][k.cell], 0x1234);
     }
 }
 
@@ -115,21 +115,21 @@ TEST_F(Scroller, LettersLieAboveEveryShadow)
         s.frame_phase = phase;
         for (int sl = 3; sl < grid_slices; ++sl)
             for (int c = 0; c < grid_cells; ++c)
-                s.scroll_grid[sl][c] = 0x8000 | (sl * 26 + c);
+                s.scroller.scroll_grid[sl][c] = 0x8000 | (sl * 26 + c);
         std::vector<Uint16> want(320 * 240, grey);
         for (int pass = 0; pass < 2; ++pass)
             for (int sl = 0; sl <= 194; ++sl)
                 for (int c = 0; c < grid_cells; ++c) {
-                    const int v = s.scroll_grid[sl + 3][c];
-                    const int x = sl + s.sine_table[sl + c] + (pass == 0 ? 170 : 150);
-                    const int y = c + s.sine_table[(phase + sl + c) % 250] + (pass == 0 ? 150 : 120);
+                    const int v = s.scroller.scroll_grid[sl + 3][c];
+                    const int x = sl + s.scroller.sine_table[sl + c] + (pass == 0 ? 170 : 150);
+                    const int y = c + s.scroller.sine_table[(phase + sl + c) % 250] + (pass == 0 ? 150 : 120);
                     for (int d = 0; d < 4; ++d) {
                         const int px = x + d % 2, py = y + d / 2;
                         if (px >= 0 && px < 320 && py >= 0 && py < 240)
                             want[py * 320 + px] = Uint16(pass == 0 ? 0 : v);
                     }
                 }
-        scroll_and_draw(s);
+        scroll_and_draw(s.scroller, s.frame_phase);
         int wrong = 0;
         for (int i = 0; i < 320 * 240; ++i)
             wrong += at(i % 320, i / 320) != want[i];
@@ -143,28 +143,28 @@ TEST_F(Scroller, StampWritesTheGlyphDoubleHeightInItsGradient)
     ASSERT_GE(at_heart, 0) << "the message has no heart";
     for (int c = 0; c < grid_cells; ++c)
         for (int sl = 189; sl <= 195; ++sl)
-            s.scroll_grid[sl][c] = 0x7777;   // all of 189..195 is overwritten
+            s.scroller.scroll_grid[sl][c] = 0x7777;   // all of 189..195 is overwritten
 
-    s.text_cursor = std::size_t(at_heart);
-    stamp_glyph(s);
+    s.scroller.text_cursor = std::size_t(at_heart);
+    stamp_glyph(s.scroller);
 
     EXPECT_EQ(grid_art(s, 189, 7), heart_art);
-    EXPECT_EQ(s.text_cursor, std::size_t(at_heart) + 1);
+    EXPECT_EQ(s.scroller.text_cursor, std::size_t(at_heart) + 1);
     for (int c = 8; c <= 17; ++c)
-        EXPECT_EQ(s.scroll_grid[189 + 3][c], colour_of_cell(c)) << "cell " << c;
+        EXPECT_EQ(s.scroller.scroll_grid[189 + 3][c], colour_of_cell(c)) << "cell " << c;
 }
 
 TEST_F(Scroller, TerminatorStampsBlankAndRestartsTheText)
 {
-    for (auto& slice : s.scroll_grid)
+    for (auto& slice : s.scroller.scroll_grid)
         slice.fill(0x7777);
-    s.text_cursor = scroll_text_length - 1;
-    stamp_glyph(s);
-    EXPECT_EQ(s.text_cursor, scroll_text_length);
-    stamp_glyph(s);  // the terminator
-    EXPECT_EQ(s.text_cursor, 0u);
+    s.scroller.text_cursor = scroll_text_length - 1;
+    stamp_glyph(s.scroller);
+    EXPECT_EQ(s.scroller.text_cursor, scroll_text_length);
+    stamp_glyph(s.scroller);  // the terminator
+    EXPECT_EQ(s.scroller.text_cursor, 0u);
     EXPECT_EQ(grid_art(s, 189, 7), blank_art(7));
-    EXPECT_NE(s.scroll_grid[188][0], 0) << "slices left of the entry are not the stamp's";
+    EXPECT_NE(s.scroller.scroll_grid[188][0], 0) << "slices left of the entry are not the stamp's";
 }
 
 // A stamp comes before the shift: in its own frame the glyph is already at
@@ -172,7 +172,7 @@ TEST_F(Scroller, TerminatorStampsBlankAndRestartsTheText)
 // then 189 until the next stamp.
 TEST_F(Scroller, NewGlyphEntersMovedOnceAndEchoesItsLastColumn)
 {
-    s.text_cursor = std::size_t(text_index_of(heart));
+    s.scroller.text_cursor = std::size_t(text_index_of(heart));
     const std::string last_column = [] {
         std::string a;
         for (int i = 0; i < 26; ++i)
@@ -180,7 +180,7 @@ TEST_F(Scroller, NewGlyphEntersMovedOnceAndEchoesItsLastColumn)
         return a;
     }();
 
-    stamp_glyph(s);
+    stamp_glyph(s.scroller);
     shift(1);
     EXPECT_EQ(grid_art(s, 186, 7), heart_art);
     EXPECT_EQ(grid_art(s, 193, 2), blank_art(2));
@@ -197,8 +197,8 @@ TEST_F(Scroller, NewGlyphEntersMovedOnceAndEchoesItsLastColumn)
 
     // The echoes are drawn near the strip's right end.
     const int c = 12, sl = 192;
-    const int x = sl + s.sine_table[sl + c] + 150;
-    const int y = c + s.sine_table[(s.frame_phase + sl + c) % 250] + 120;
+    const int x = sl + s.scroller.sine_table[sl + c] + 150;
+    const int y = c + s.scroller.sine_table[(s.frame_phase + sl + c) % 250] + 120;
     EXPECT_GE(x, 305);
     EXPECT_EQ(at(x, y), colour_of_cell(c));
 }

@@ -111,9 +111,8 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
     if (s.music != nullptr)
         EXPECT_EQ(spy_calls(SpyCall::play_music).at(0).args, (std::vector<long>{-1}));
 
-    EXPECT_EQ(screen, s.screen);
-    EXPECT_EQ(s.screen->w, 320);
-    EXPECT_EQ(s.screen->format->BitsPerPixel, 16);
+    EXPECT_EQ(screen->w, 320);
+    EXPECT_EQ(screen->format->BitsPerPixel, 16);
     EXPECT_EQ(s.frame_phase, 251);
     EXPECT_TRUE(s.running);
 }

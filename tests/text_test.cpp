@@ -92,7 +92,7 @@ TEST(ScrollText, LayoutOfOnePass)
 // the cursor goes back to the first lead-in blank.
 TEST(ScrollText, OnePassOfStampsWrapsTheCursor)
 {
-    IntroState s;
+    ScrollerState s;
     for (std::size_t i = 0; i < scroll_text_length; ++i)
         stamp_glyph(s);
     EXPECT_EQ(s.text_cursor, scroll_text_length);

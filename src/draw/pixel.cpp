@@ -9,3 +9,9 @@ void capture_pixel_format(SDL_Surface* surface)
     const SDL_PixelFormat* f = surface->format;
     pixel_packing = {f->Rloss, f->Rshift, f->Gloss, f->Gshift, f->Bloss};
 }
+
+void attach_screen(SDL_Surface* surface)
+{
+    screen = surface;
+    capture_pixel_format(surface);
+}

@@ -2,6 +2,8 @@
 // packing and the clipped single-pixel store the scroller draws with.
 #pragma once
 
+#include "geometry.h"
+
 #include <SDL.h>
 #include <cstdint>
 
@@ -21,6 +23,9 @@ extern SDL_Surface* screen;
 extern PixelPacking pixel_packing;
 
 void capture_pixel_format(SDL_Surface* surface);
+// Points the pixel layer at a 16-bit surface and captures its layout:
+// open_window does this with the window, tests with a surface of their own.
+void attach_screen(SDL_Surface* surface);
 
 inline int pack_rgb(unsigned r, unsigned g, unsigned b)
 {
@@ -43,13 +48,23 @@ inline PixelRows screen_rows()
     return {static_cast<std::uint8_t*>(screen->pixels), screen->pitch};
 }
 
+// Stores the low 16 bits of colour at (x, y), which must lie in the window.
+inline void store_pixel(PixelRows rows, int x, int y, int colour)
+{
+    reinterpret_cast<std::uint16_t*>(rows.pixels + y * rows.pitch)[x] = std::uint16_t(colour);
+}
+
+inline bool in_window(int x, int y)
+{
+    return unsigned(x) < unsigned(window_width) && unsigned(y) < unsigned(window_height);
+}
+
 // Stores the low 16 bits of colour at (x, y); anything outside the window is
 // dropped.
 inline void put_pixel(PixelRows rows, int x, int y, int colour)
 {
-    if (unsigned(x) > 319u || unsigned(y) > 239u)
-        return;
-    reinterpret_cast<std::uint16_t*>(rows.pixels + y * rows.pitch)[x] = std::uint16_t(colour);
+    if (in_window(x, y))
+        store_pixel(rows, x, y, colour);
 }
 
 inline void put_pixel(int x, int y, int colour)

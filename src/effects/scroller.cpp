@@ -11,40 +11,61 @@
 
 #include <cmath>
 
+int strip_colour(int cell)
+{
+    return pack_rgb(158 + 2 * cell, 28 + 7 * cell, 12 + 3 * cell);
+}
+
 // 3.14 rather than pi: 250 steps make 6.28 radians, just short of a period.
-void build_sine_table(IntroState& s)
+void build_sine_table(ScrollerState& s)
 {
     for (int i = 0; i < sine_entries; ++i)
         s.sine_table[i] = int(30.0 * std::sin(i * 3.14 / 125.0));
 }
 
-void clear_scroll_grid(IntroState& s)
+void clear_scroll_grid(ScrollerState& s)
 {
     for (auto& slice : s.scroll_grid)
         slice.fill(0);
 }
 
-// Font rows 2..14 fill two cells each, so letters stand double height; the
-// colour runs from dark red at the top cell to dull yellow at the bottom. Bit 7
+void reset_scroller(ScrollerState& s)
+{
+    s = {};
+    build_sine_table(s);
+}
+
+// Font rows 2..14 fill two cells each, so letters stand double height. Bit 7
 // lands in slice 189, bit 1 in slice 195; all seven slices are overwritten.
-void stamp_glyph(IntroState& s)
+void stamp_glyph(ScrollerState& s)
 {
     const unsigned ch = static_cast<unsigned char>(scroll_text[s.text_cursor]);
     const std::uint8_t* glyph = &scroller_font[ch * glyph_rows];
 
     for (int c = 0; c < grid_cells; ++c) {
         const unsigned bits = glyph[2 + c / 2];
-        const int colour = pack_rgb(158 + 2 * c, 28 + 7 * c, 12 + 3 * c);
+        const int colour = strip_colour(c);
         for (int b = 1; b <= 7; ++b)
-            s.scroll_grid[196 - b][c] = (bits >> b) & 1 ? colour : 0;
+            s.scroll_grid[last_entry_slice + 1 - b][c] = (bits >> b) & 1 ? colour : 0;
     }
 
     // The terminator is stamped as the blank glyph 0, then the text restarts.
     s.text_cursor = ch != 0 ? s.text_cursor + 1 : 0;
 }
 
-// A 2 x 2 block, top row first.
-[[gnu::always_inline]] static inline void put_four(PixelRows rows, int x, int y, int colour)
+// A 2 x 2 block wholly inside the window, top row first: plain stores.
+[[gnu::always_inline]] static inline void put_block_inside(PixelRows rows, int x, int y,
+                                                           int colour)
+{
+    store_pixel(rows, x, y, colour);
+    store_pixel(rows, x + 1, y, colour);
+    store_pixel(rows, x, y + 1, colour);
+    store_pixel(rows, x + 1, y + 1, colour);
+}
+
+// A 2 x 2 block that may cross the window's edge: each pixel clipped alone.
+[[gnu::always_inline]] static inline void put_block_clipped(PixelRows rows, int x, int y,
+                                                            int colour)
 {
     put_pixel(rows, x, y, colour);
     put_pixel(rows, x + 1, y, colour);
@@ -52,29 +73,29 @@ void stamp_glyph(IntroState& s)
     put_pixel(rows, x + 1, y + 1, colour);
 }
 
-// Nearly every block lies wholly inside the window. Spelling that case out
-// lets the compiler see that all of put_pixel's tests pass there and drop
-// them; blocks across the right edge keep every test. put_pixel still makes
-// any test the compiler cannot prove, so this guard decides speed, never pixels.
+// Nearly every block lies wholly inside the window and needs none of
+// put_pixel's tests; only those across the right edge pay for them. One test
+// of the top-left pixel (up to 318, 238) covers all four; testing two corners
+// instead made the scroller about one and a half times as slow.
 [[gnu::always_inline]] static inline void put_block(PixelRows rows, int x, int y, int colour)
 {
-    if (unsigned(x) <= 318u && unsigned(y) <= 238u)
-        put_four(rows, x, y, colour);
+    if (unsigned(x) < unsigned(window_width - 1) && unsigned(y) < unsigned(window_height - 1))
+        put_block_inside(rows, x, y, colour);
     else
-        put_four(rows, x, y, colour);
+        put_block_clipped(rows, x, y, colour);
 }
 
 // Ascending slices read slice s + 3 before anything overwrites it, so the shift
-// needs no second buffer. Shadows go 20 right and 30 down of their letter; no
-// letter lies more than 18 pixels right of a later-drawn one, so letters always
-// end up above shadows.
-void scroll_and_draw(IntroState& s)
+// needs no second buffer. No letter lies more than 18 pixels right of a
+// later-drawn one, and shadows lie 20 right of theirs, so letters always end
+// up above shadows.
+void scroll_and_draw(ScrollerState& s, std::int32_t frame_phase)
 {
-    const int phase = s.frame_phase % sine_entries;
+    const int phase = frame_phase % sine_entries;
     const PixelRows rows = screen_rows();
 
-    for (int sl = 0; sl <= 194; ++sl) {
-        const auto& from = s.scroll_grid[sl + 3];
+    for (int sl = 0; sl <= last_shown_slice; ++sl) {
+        const auto& from = s.scroll_grid[sl + scroll_step];
         auto& to = s.scroll_grid[sl];
         for (int c = 0; c < grid_cells; ++c) {
             const int v = from[c];
@@ -88,11 +109,11 @@ void scroll_and_draw(IntroState& s)
             if (wave >= sine_entries)
                 wave -= sine_entries;
             const int dy = s.sine_table[wave];
-            const int x = sl + dx;
-            const int y = c + dy;
+            const int x = strip_x + sl + dx;
+            const int y = strip_y + c + dy;
 
-            put_block(rows, x + 170, y + 150, 0);   // shadow
-            put_block(rows, x + 150, y + 120, v);   // letter
+            put_block(rows, x + shadow_dx, y + shadow_dy, 0);
+            put_block(rows, x, y, v);
         }
     }
 }

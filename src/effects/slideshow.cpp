@@ -3,24 +3,24 @@
 // and one slide lasts 510 frames.
 #include "effects/slideshow.h"
 
-void reset_slideshow(IntroState& s)
+#include "draw/pixel.h"
+
+void reset_slideshow(SlideShow& show)
 {
-    s.fade_alpha = 1;
-    s.fade_step = 1;
-    s.fade_turns = 0;
+    show = {};
 }
 
-void slideshow_step(IntroState& s)
+void slideshow_step(SlideShow& show, const SlideImages& slides, SDL_Rect& where)
 {
-    SDL_Surface* slide = s.slide_images[(s.fade_turns / 2) % slide_count];
+    SDL_Surface* slide = slides[(show.fade_turns / 2) % slide_count];
     if (slide != nullptr) {
-        SDL_SetAlpha(slide, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(s.fade_alpha & 0xff));
-        SDL_UpperBlit(slide, nullptr, s.screen, &s.slide_rect);
+        SDL_SetAlpha(slide, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(show.fade_alpha & 0xff));
+        SDL_UpperBlit(slide, nullptr, screen, &where);
     }
 
-    if (unsigned(s.fade_alpha - 1) > 253u) {
-        s.fade_step = -s.fade_step;
-        s.fade_turns += 1;
+    if (unsigned(show.fade_alpha - 1) > 253u) {
+        show.fade_step = -show.fade_step;
+        show.fade_turns += 1;
     }
-    s.fade_alpha += s.fade_step;
+    show.fade_alpha += show.fade_step;
 }

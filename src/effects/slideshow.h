@@ -2,7 +2,19 @@
 // to 255 and back out to 0 before the next begins.
 #pragma once
 
-#include "intro.h"
+#include <SDL.h>
+#include <array>
 
-void reset_slideshow(IntroState& s);
-void slideshow_step(IntroState& s);
+constexpr int slide_count = 16;
+using SlideImages = std::array<SDL_Surface*, slide_count>;
+
+// The initialisers are the start values: slide 0 fading in at alpha 1.
+struct SlideShow {
+    int fade_alpha = 1;
+    int fade_step = 1;
+    int fade_turns = 0;
+};
+
+void reset_slideshow(SlideShow& show);
+// Blends the current slide onto the screen at where, then moves the fade on.
+void slideshow_step(SlideShow& show, const SlideImages& slides, SDL_Rect& where);

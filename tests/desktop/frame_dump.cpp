@@ -7,6 +7,7 @@
 //                                    differ by 1 in a 5-6-5 channel
 // A dump is the slide rectangle the last blit wrote back (x, y, w, h as four
 // 16-bit numbers) and then the 320 x 240 5-6-5 pixels, all little-endian.
+#include "draw/pixel.h"
 #include "intro.h"
 
 #include <cstdio>
@@ -33,7 +34,7 @@ bool write_dump(const IntroState& s, const std::string& path)
                             Sint16(s.slide_rect.h)};
     bool ok = std::fwrite(head, sizeof head, 1, f) == 1;
     for (int y = 0; y < height && ok; ++y)
-        ok = std::fwrite(static_cast<const Uint8*>(s.screen->pixels) + y * s.screen->pitch, 2,
+        ok = std::fwrite(static_cast<const Uint8*>(screen->pixels) + y * screen->pitch, 2,
                          width, f) == width;
     return std::fclose(f) == 0 && ok;
 }

@@ -54,7 +54,7 @@ struct Frames {
 
 void compose_on(Frames& f)
 {
-    attach_screen(f.state, f.screen);
+    attach_screen(f.screen);
     compose_frame(f.state);
 }
 
@@ -63,7 +63,7 @@ IntroState warmed_state(SDL_Surface* scratch, int frames)
 {
     IntroState s;
     attach_fixture_pictures(s);
-    attach_screen(s, scratch);
+    attach_screen(scratch);
     reset_effects(s);
     for (int i = 0; i < frames; ++i)
         compose_frame(s);
@@ -137,7 +137,7 @@ TEST_P(OtherScreens, DrawTheSamePictureAsTheOrdinaryScreen)
         const std::vector<std::uint16_t> want = snapshot(plain), got = snapshot(odd);
         ASSERT_EQ(got, want) << "frame " << frame << ": " << first_difference(got, want);
     }
-    EXPECT_EQ(a.state.text_cursor, b.state.text_cursor);
+    EXPECT_EQ(a.state.scroller.text_cursor, b.state.scroller.text_cursor);
 
     if (!memory.empty()) {
         for (int y = 0; y < 240; ++y)
@@ -193,11 +193,11 @@ TEST_P(PhaseNearLimit, FramesMatchThoseOfTheSamePhaseLowDown)
                              << "): " << first_difference(got, want);
     }
     EXPECT_TRUE(stepped_back) << "the phase never stepped back";
-    EXPECT_EQ(high.state.scroll_grid, low.state.scroll_grid);
-    EXPECT_EQ(high.state.text_cursor, low.state.text_cursor);
-    EXPECT_EQ(high.state.fade_alpha, low.state.fade_alpha);
-    EXPECT_EQ(high.state.fade_step, low.state.fade_step);
-    EXPECT_EQ(high.state.fade_turns, low.state.fade_turns);
+    EXPECT_EQ(high.state.scroller.scroll_grid, low.state.scroller.scroll_grid);
+    EXPECT_EQ(high.state.scroller.text_cursor, low.state.scroller.text_cursor);
+    EXPECT_EQ(high.state.slideshow.fade_alpha, low.state.slideshow.fade_alpha);
+    EXPECT_EQ(high.state.slideshow.fade_step, low.state.slideshow.fade_step);
+    EXPECT_EQ(high.state.slideshow.fade_turns, low.state.slideshow.fade_turns);
 
     IntroState pictures = start;
     free_fixture_pictures(pictures);

@@ -1,6 +1,7 @@
 // A long run in-process on the dummy video driver: 100,000 frames, more than
 // sixteen passes of the text and twelve cycles of the slides, with memory flat
 // and both effects exactly where their schedules put them.
+#include "draw/pixel.h"
 #include "failure/fixture.h"
 
 #include "data/scroll_text.h"
@@ -61,7 +62,7 @@ TEST(Soak, HundredThousandFramesStayFlatAndOnSchedule)
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Surface* window = SDL_SetVideoMode(320, 240, 16, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
-    attach_screen(s, window);
+    attach_screen(window);
     reset_effects(s);
 
     long rss_at_start = 0;
@@ -81,13 +82,13 @@ TEST(Soak, HundredThousandFramesStayFlatAndOnSchedule)
     const long stamps = (frames + 2) / 3;
     const long pass = long(std::strlen(scroll_text.data())) + 1;
     EXPECT_GE(stamps / pass, 16) << "the run should cover more than sixteen passes";
-    EXPECT_EQ(long(s.text_cursor), stamps % pass);
+    EXPECT_EQ(long(s.scroller.text_cursor), stamps % pass);
 
     const long steps = frames - first_slide_frame;
     const Fade want = fade_after(steps);
-    EXPECT_EQ(s.fade_alpha, want.alpha);
-    EXPECT_EQ(s.fade_step, want.step);
-    EXPECT_EQ(s.fade_turns, want.turns);
+    EXPECT_EQ(s.slideshow.fade_alpha, want.alpha);
+    EXPECT_EQ(s.slideshow.fade_step, want.step);
+    EXPECT_EQ(s.slideshow.fade_turns, want.turns);
     EXPECT_GE(want.turns / 2 / slide_count, 12);
 
     // The last frame shows slide (turns / 2) % 16 at the alpha before the last

@@ -1,4 +1,5 @@
 // Fixture pictures and intro states for the in-process tests.
+#include "draw/pixel.h"
 #include "support/fixtures.h"
 
 #include "data/scroll_text.h"
@@ -35,7 +36,7 @@ SDL_Surface* make_background()
 void prepare_intro(IntroState& s, SDL_Surface* screen)
 {
     reset_effects(s);
-    attach_screen(s, screen);
+    attach_screen(screen);
     s.background_image = make_background();
     for (int i = 0; i < slide_count; ++i)
         s.slide_images[i] = make_picture(128, 120, Uint8(16 * i), Uint8(255 - 16 * i), Uint8(7 * i));
@@ -56,7 +57,7 @@ std::string grid_art(const IntroState& s, int first, int width, int cell_from, i
     std::string art;
     for (int c = cell_from; c <= cell_to; ++c) {
         for (int sl = first; sl < first + width; ++sl)
-            art += s.scroll_grid[sl][c] != 0 ? '#' : '.';
+            art += s.scroller.scroll_grid[sl][c] != 0 ? '#' : '.';
         art += '\n';
     }
     return art;

@@ -3,6 +3,8 @@
 // is deterministic: the same build writes the same bytes every time.
 #pragma once
 
+#include "geometry.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -118,8 +120,8 @@ double fbm(double x, double y, int octaves, std::uint32_t seed, int period = 0);
 // ---------------------------------------------------------------------------
 // The pictures
 // ---------------------------------------------------------------------------
-constexpr int screen_w = 320, screen_h = 240;
-constexpr int slide_x = 10, slide_y = 110;
+constexpr int screen_w = window_width, screen_h = window_height;
+using ::slide_x, ::slide_y;
 constexpr int slide_w = 128, slide_h = 120;
 constexpr int slide_total = 16;
 

@@ -1,0 +1,28 @@
+// Where everything sits: the window, the slide, the scroller's strip and its
+// shadow, and which of the strip's slices are shown, stamped and moved. The
+// shell, the effects, the picture generator and the tests all read them here.
+#pragma once
+
+// The window: 320 x 240 pixels of 16 bits.
+constexpr int window_width = 320;
+constexpr int window_height = 240;
+constexpr int window_bits = 16;
+
+// The slide's top-left corner.
+constexpr int slide_x = 10;
+constexpr int slide_y = 110;
+
+// Slice s, cell c of the strip is drawn near (strip_x + s, strip_y + c); its
+// shadow shadow_dx to the right and shadow_dy lower.
+constexpr int strip_x = 150;
+constexpr int strip_y = 120;
+constexpr int shadow_dx = 20;
+constexpr int shadow_dy = 30;
+
+// Slices 0..last_shown_slice are drawn; a character is stamped into
+// first_entry_slice..last_entry_slice; the strip moves scroll_step slices a
+// frame, and one character is stamped every scroll_step frames.
+constexpr int last_shown_slice = 194;
+constexpr int first_entry_slice = 189;
+constexpr int last_entry_slice = 195;
+constexpr int scroll_step = 3;

@@ -167,8 +167,7 @@ bool frame_pixel(double x, double y, Rgb* out)
 {
     if (x < fx0 || x >= fx1 || y < fy0 || y >= fy1) return false;
     if (x >= slide_x && x < slide_x + slide_w && y >= slide_y && y < slide_y + slide_h) {
-        double t = (y - slide_y) / slide_h;
-        *out = mix(rgb8(10, 8, 26), rgb8(16, 14, 38), t);
+        *out = slide_ground(y - slide_y);
         return true;
     }
     double dl = x - fx0, dt = y - fy0, dr = fx1 - x, db = fy1 - y;
@@ -196,6 +195,8 @@ Rgb copper_bar(double x, double y, Rgb ground)
 
 }   // namespace
 
+Rgb slide_ground(double y) { return mix(rgb8(10, 8, 26), rgb8(16, 14, 38), y / slide_h); }
+
 Image make_background()
 {
     std::vector<Seg> segs = title_segments();
@@ -214,17 +215,17 @@ Image make_background()
     // scroller, where they cannot get in the way of the letters.
     Rng rng{0x7a401u};
     for (int i = 0; i < 90; ++i) {
-        int x = int(rng.range(2, 318)), y = int(rng.range(2, 100));
-        double b = rng.unit();
+        int x = int(rng_range(rng, 2, 318)), y = int(rng_range(rng, 2, 100));
+        double b = rng_unit(rng);
         if (stroke_distance(segs, {x + 0.5, y + 0.5}, nullptr) < tube_radius + 6) continue;
         if (y > 70 && y < 82) continue;
         if (x >= 140 && y > 86) continue;
         Rgb star = mix(rgb8(120, 130, 200), rgb8(255, 250, 230), b);
         double k = 0.25 + 0.75 * b * b;
-        img.at(x, y) = mix(img.at(x, y), star, k);
+        at(img, x, y) = mix(at(img, x, y), star, k);
         if (b > 0.85)
             for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-                img.at(x + dx, y + dy) = mix(img.at(x + dx, y + dy), star, 0.35 * k);
+                at(img, x + dx, y + dy) = mix(at(img, x + dx, y + dy), star, 0.35 * k);
     }
     return img;
 }

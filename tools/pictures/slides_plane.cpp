@@ -201,10 +201,10 @@ namespace {
 struct Swing {
     double amplitude, frequency, phase, damping;
 };
-// Two pendulums for x, two for y; near 3 : 2 and a little out of tune, so the
-// figure turns slowly as it dies away.
-constexpr Swing swings_x[2] = {{0.46, 2.0, 0.0, 0.0045}, {0.42, 3.006, 1.6, 0.0032}};
-constexpr Swing swings_y[2] = {{0.46, 3.0, 0.7, 0.0040}, {0.40, 2.004, 0.0, 0.0050}};
+// Two pendulums for x, two for y: a circling pair at 2 and a pair near 3, a
+// little out of tune, so the loops turn slowly as the swing dies away.
+constexpr Swing swings_x[2] = {{0.30, 2.0, 0.0, 0.0040}, {0.24, 3.007, 1.2, 0.0030}};
+constexpr Swing swings_y[2] = {{0.30, 2.0, 1.5708, 0.0042}, {0.24, 3.003, 0.2, 0.0034}};
 
 double swing(const Swing (&s)[2], double t)
 {

@@ -296,9 +296,11 @@ Rgb reef_pixel(double x, double y)
     if (rock < 1) c = mix(rgb8(110, 80, 90), rgb8(220, 110, 120), clamp01(1.3 - rock)) *
                       (0.7 + 0.6 * fbm(x * 0.4, y * 0.4, 2, 0xc0a1u));
     for (int i = 0; i < 5; ++i) {
-        double d = weed(x, y, 12 + i * 13.0, 26 + 9 * hash2(i, 1, 0x3eedu), i * 1.3);
-        if (d < 0) c = mix(rgb8(40, 140, 70), rgb8(150, 220, 90), hash2(i, 2, 0x3eedu)) *
-                       (0.7 + 0.3 * std::sin(y * 0.9));
+        double height = 26 + 9 * hash2(i, 1, 0x3eedu);
+        double d = weed(x, y, 12 + i * 13.0, height, i * 1.3);
+        double up = clamp01((sand_y + 4 - y) / height);
+        Rgb green = mix(rgb8(30, 110, 60), rgb8(150, 220, 90), hash2(i, 2, 0x3eedu));
+        if (d < 0) c = green * (0.6 + 0.5 * up) * (0.8 + 0.4 * smoothstep(-1.6, 0, -d));
     }
     for (const FishSpot& f : shoal) {
         Rgb colour;

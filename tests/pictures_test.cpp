@@ -21,9 +21,15 @@ namespace {
 
 const std::string res_dir = TAVOLIN_RES_DIR;
 
-std::string picture_name(int index) { return index == 16 ? "back.dat" : "sl" + std::to_string(index) + ".dat"; }
+std::string picture_name(int index)
+{
+    return index == 16 ? "back.dat" : "sl" + std::to_string(index) + ".dat";
+}
 
-SDL_Surface* load(const std::string& path) { return SDL_LoadBMP_RW(SDL_RWFromFile(path.c_str(), "rb"), 1); }
+SDL_Surface* load(const std::string& path)
+{
+    return SDL_LoadBMP_RW(SDL_RWFromFile(path.c_str(), "rb"), 1);
+}
 
 // The pixel values of a rectangle of a 16-, 24- or 32-bit surface, row by row.
 std::vector<Uint32> pixels(SDL_Surface* s, SDL_Rect r)
@@ -97,7 +103,8 @@ TEST_P(PictureFile, LoadsAtItsStoredDepthAndSize)
 
 INSTANTIATE_TEST_SUITE_P(Res, PictureFile, testing::Range(0, 17),
                          [](const testing::TestParamInfo<int>& info) {
-                             return info.param == 16 ? std::string("back") : "sl" + std::to_string(info.param);
+                             return info.param == 16 ? std::string("back")
+                                                     : "sl" + std::to_string(info.param);
                          });
 
 // ---------------------------------------------------------------------------
@@ -107,7 +114,8 @@ TEST(Pictures, BackgroundRepaintsEveryPixelOfTheWindowAsStored)
 {
     SDL_Surface* back = load(res_dir + "/back.dat");
     ASSERT_NE(back, nullptr);
-    SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+    SDL_Surface* screen =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
     SDL_FillRect(screen, nullptr, 0xffff);
     SDL_Rect at = {0, 0, 0, 0};
     ASSERT_EQ(SDL_UpperBlit(back, nullptr, screen, &at), 0);

@@ -90,7 +90,8 @@ double ice_at(const std::vector<double>& s, double x, double y)
 Rgb winter_ground(double x, double y)
 {
     double dx = (x - W * 0.5) / W, dy = (y - H * 0.5) / H;
-    Rgb c = mix(rgb8(70, 120, 190), rgb8(18, 36, 90), std::min(1.0, 1.8 * std::sqrt(dx * dx + dy * dy)));
+    Rgb c = mix(rgb8(70, 120, 190), rgb8(18, 36, 90),
+                std::min(1.0, 1.8 * std::sqrt(dx * dx + dy * dy)));
     // Soft out-of-focus flakes behind.
     double bokeh = 0;
     for (int i = 0; i < 14; ++i) {
@@ -117,7 +118,8 @@ Image snow_crystal()
         double gy = ice_at(s, x, y + e) - ice_at(s, x, y - e);
         double slope = std::min(1.0, std::sqrt(gx * gx + gy * gy) * 0.9);
         double glint = clamp01(-(gx * 0.6 + gy * 0.8) * 0.8);
-        Rgb ice_colour = mix(rgb8(190, 225, 255), rgb8(255, 255, 255), slope) + Rgb{1, 1, 1} * glint;
+        Rgb ice_colour =
+            mix(rgb8(190, 225, 255), rgb8(255, 255, 255), slope) + Rgb{1, 1, 1} * glint;
         return mix(c, ice_colour, std::min(1.0, ice * 1.5) * 0.92);
     });
 }
@@ -160,7 +162,8 @@ void react(const Chemicals& in, Chemicals& out)
 
 Chemicals seeded()
 {
-    Chemicals c{std::vector<double>(std::size_t(W) * H, 1), std::vector<double>(std::size_t(W) * H, 0)};
+    Chemicals c{std::vector<double>(std::size_t(W) * H, 1),
+                std::vector<double>(std::size_t(W) * H, 0)};
     Rng rng{0x6ea7u};
     for (int seed = 0; seed < 24; ++seed) {
         int sx = int(rng_range(rng, 0, W)), sy = int(rng_range(rng, 0, H));

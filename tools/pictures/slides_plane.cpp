@@ -353,8 +353,10 @@ Rgb metal_face(const std::vector<Placed>& train, const Placed& w, double x, doub
 {
     int ignored;
     double e = 0.25;
-    double gx = train_distance(train, x + e, y, &ignored) - train_distance(train, x - e, y, &ignored);
-    double gy = train_distance(train, x, y + e, &ignored) - train_distance(train, x, y - e, &ignored);
+    double gx =
+        train_distance(train, x + e, y, &ignored) - train_distance(train, x - e, y, &ignored);
+    double gy =
+        train_distance(train, x, y + e, &ignored) - train_distance(train, x, y - e, &ignored);
     double bevel = smoothstep(-2.2, 0, d);   // 1 at the edge, 0 on the flat face
     V3 n = normalize(V3{gx / (2 * e) * bevel * 1.4, gy / (2 * e) * bevel * 1.4, 1});
     V3 light = normalize(V3{-0.55, -0.6, 0.6});
@@ -457,7 +459,8 @@ Rgb stone(double x, double y)
     double joint = std::max(smoothstep(0.08, 0.0, std::min(bx, 1 - bx)),
                             smoothstep(0.12, 0.0, std::min(by, 1 - by)));
     double grain = fbm(x * 0.2, y * 0.2, 4, 0x5701u);
-    Rgb c = rgb8(150, 136, 120) * (0.75 + 0.4 * grain + 0.12 * hash2(int(row), int(x + shift) / 14, 9u));
+    Rgb c = rgb8(150, 136, 120) *
+            (0.75 + 0.4 * grain + 0.12 * hash2(int(row), int(x + shift) / 14, 9u));
     return mix(c, rgb8(60, 52, 48), 0.8 * joint);
 }
 

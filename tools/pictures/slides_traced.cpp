@@ -118,8 +118,9 @@ Rgb shade(V3 o, V3 d, int depth)
 Image still_life()
 {
     Camera cam = look_at({0.3, 1.7, -5.3}, {0, 0.6, 0}, 1.55);
-    return render(W, H, 3,
-                  [&](double x, double y) { return shade(cam.eye, camera_ray(cam, x, y, W, H), 5); });
+    return render(W, H, 3, [&](double x, double y) {
+        return shade(cam.eye, camera_ray(cam, x, y, W, H), 5);
+    });
 }
 
 // ---------------------------------------------------------------------------

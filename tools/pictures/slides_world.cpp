@@ -64,7 +64,8 @@ Rgb sample_terrain(const Terrain& t, double x, double z, double* h)
 {
     double fx = std::floor(x), fz = std::floor(z), tx = x - fx, tz = z - fz;
     int x0 = int(fx), z0 = int(fz);
-    std::size_t a = cell(x0, z0), b = cell(x0 + 1, z0), c = cell(x0, z0 + 1), d = cell(x0 + 1, z0 + 1);
+    std::size_t a = cell(x0, z0), b = cell(x0 + 1, z0), c = cell(x0, z0 + 1),
+                d = cell(x0 + 1, z0 + 1);
     double wa = (1 - tx) * (1 - tz), wb = tx * (1 - tz), wc = (1 - tx) * tz, wd = tx * tz;
     double height = t.height[a] * wa + t.height[b] * wb + t.height[c] * wc + t.height[d] * wd;
     *h = std::max(water, height);
@@ -102,7 +103,8 @@ Image voxel_landscape()
     Image big = make_image(bw, bh);
     for (int y = 0; y < bh; ++y)
         for (int x = 0; x < bw; ++x)
-            at(big, x, y) = mix(rgb8(60, 90, 180), voxel_haze, std::pow(clamp01(y / (bh * 0.42)), 2.2));
+            at(big, x, y) =
+                mix(rgb8(60, 90, 180), voxel_haze, std::pow(clamp01(y / (bh * 0.42)), 2.2));
     for (int col = 0; col < bw; ++col) voxel_column(big, t, col);
     return downsample(big, k);
 }
@@ -129,7 +131,8 @@ Rgb spiral(double x, double y)
     Rgb c = rgb8(130, 170, 255) * (disc * (0.45 + 1.6 * arm * (0.6 + 0.8 * clumps)));
     c = c + rgb8(255, 110, 170) * (disc * std::pow(arm, 6) * std::pow(clumps, 4) * 7);
     c = c * (1 - 0.7 * dust);
-    return c + rgb8(255, 225, 170) * (1.7 * core) + rgb8(255, 200, 140) * (0.55 * std::exp(-r / 11));
+    return c + rgb8(255, 225, 170) * (1.7 * core) +
+           rgb8(255, 200, 140) * (0.55 * std::exp(-r / 11));
 }
 
 Rgb nebula(double x, double y)
@@ -229,7 +232,8 @@ double caustic(double x, double y)
         double t = 1.7 * i;
         double qx = px + std::cos(t - px) + std::sin(t + py);
         double qy = py + std::sin(t - py) + std::cos(t + px);
-        sum += 1 / std::sqrt((std::sin(qx) * std::sin(qx) + std::cos(qy) * std::cos(qy)) * 40 + 0.3);
+        sum +=
+            1 / std::sqrt((std::sin(qx) * std::sin(qx) + std::cos(qy) * std::cos(qy)) * 40 + 0.3);
         px = qx * 0.7, py = qy * 0.7;
     }
     return std::pow(clamp01(sum * 0.32 - 0.35), 2.2);
@@ -265,7 +269,8 @@ double fish(double x, double y, double fx, double fy, double size, Rgb* colour)
     double body = u * u / 1.0 + v * v / 0.28;
     double tail = (u > 0.9 && u < 1.55 && std::abs(v) < (u - 0.8) * 0.8) ? 0.5 : 2;
     double eye = (u + 0.55) * (u + 0.55) + (v + 0.08) * (v + 0.08);
-    *colour = eye < 0.012 ? rgb8(10, 20, 30) : mix(rgb8(255, 170, 40), rgb8(255, 240, 200), clamp01(-v * 2));
+    *colour = eye < 0.012 ? rgb8(10, 20, 30)
+                          : mix(rgb8(255, 170, 40), rgb8(255, 240, 200), clamp01(-v * 2));
     return std::min(body, tail);
 }
 

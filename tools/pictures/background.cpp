@@ -26,35 +26,68 @@ constexpr double tube_radius = 0.52 * title_scale;
 constexpr double title_slant = 0.22;  // italic lean, grid units per unit of height
 constexpr double title_top = 15;
 
-std::vector<std::vector<Pt>> glyph(char c)
+using Polyline = std::vector<Pt>;
+
+// The straight strokes of each letter; O and 2 take their curves from
+// title_curve.
+struct Stroke {
+    int count;
+    Pt p[4];
+};
+struct TitleGlyph {
+    char c;
+    double width;
+    int strokes;
+    Stroke stroke[2];
+};
+constexpr TitleGlyph title_glyphs[] = {
+    {'T', 4, 2, {{2, {{0, 0}, {4, 0}}}, {2, {{2, 0}, {2, 6}}}}},
+    {'A', 4, 2, {{3, {{0, 6}, {2, 0}, {4, 6}}}, {2, {{0.67, 4}, {3.33, 4}}}}},
+    {'V', 4, 1, {{3, {{0, 0}, {2, 6}, {4, 0}}}}},
+    {'L', 3.4, 1, {{3, {{0, 0}, {0, 6}, {3.4, 6}}}}},
+    {'I', 0, 1, {{2, {{0, 0}, {0, 6}}}}},
+    {'N', 3.6, 1, {{4, {{0, 6}, {0, 0}, {3.6, 6}, {3.6, 0}}}}},
+    {'O', 4, 0, {}},
+    {'2', 4, 0, {}},
+    {' ', 0.6, 0, {}},
+};
+
+const TitleGlyph& title_glyph(char c)
 {
-    switch (c) {
-    case 'T': return {{{0, 0}, {4, 0}}, {{2, 0}, {2, 6}}};
-    case 'A': return {{{0, 6}, {2, 0}, {4, 6}}, {{0.67, 4}, {3.33, 4}}};
-    case 'V': return {{{0, 0}, {2, 6}, {4, 0}}};
-    case 'L': return {{{0, 0}, {0, 6}, {3.4, 6}}};
-    case 'I': return {{{0, 0}, {0, 6}}};
-    case 'N': return {{{0, 6}, {0, 0}, {3.6, 6}, {3.6, 0}}};
-    case 'O': {
-        std::vector<Pt> ring;
-        for (int i = 0; i <= 24; ++i) ring.push_back({2 + 2 * std::cos(i * pi / 12), 3 + 3 * std::sin(i * pi / 12)});
-        return {ring};
-    }
-    case '2': {
-        std::vector<Pt> line;
+    for (const TitleGlyph& g : title_glyphs)
+        if (g.c == c) return g;
+    return title_glyphs[8];   // unknown letters are spaces
+}
+
+// O is an ellipse; 2 a hook of 160 degrees of arc, a diagonal and its base.
+Polyline title_curve(char c)
+{
+    Polyline line;
+    if (c == 'O')
+        for (int i = 0; i <= 24; ++i)
+            line.push_back({2 + 2 * std::cos(i * pi / 12), 3 + 3 * std::sin(i * pi / 12)});
+    if (c == '2') {
         for (int i = 0; i <= 10; ++i) {
             double a = (160 - 20.0 * i) * pi / 180;
             line.push_back({2 + 2 * std::cos(a), 2 - 2 * std::sin(a)});
         }
         line.push_back({0, 6});
         line.push_back({4, 6});
-        return {line};
     }
-    }
-    return {};
+    return line;
 }
 
-double glyph_width(char c) { return c == 'I' ? 0 : c == 'L' ? 3.4 : c == 'N' ? 3.6 : c == ' ' ? 0.6 : 4; }
+std::vector<Polyline> glyph(char c)
+{
+    const TitleGlyph& g = title_glyph(c);
+    std::vector<Polyline> lines;
+    for (int i = 0; i < g.strokes; ++i)
+        lines.emplace_back(g.stroke[i].p, g.stroke[i].p + g.stroke[i].count);
+    if (Polyline curve = title_curve(c); !curve.empty()) lines.push_back(curve);
+    return lines;
+}
+
+double glyph_width(char c) { return title_glyph(c).width; }
 
 std::vector<Seg> title_segments()
 {
@@ -123,7 +156,8 @@ Rgb title_pixel(const std::vector<Seg>& segs, Pt p, Rgb ground)
         c = c * (0.55 + 0.45 * nz) + Rgb{1, 1, 1} * specular;
         return c;
     }
-    if (d < tube_radius + 1.3) return mix(rgb8(0, 0, 8), ground, smoothstep(tube_radius, tube_radius + 1.3, d));
+    if (d < tube_radius + 1.3)
+        return mix(rgb8(0, 0, 8), ground, smoothstep(tube_radius, tube_radius + 1.3, d));
     // Drop shadow down and to the right.
     double sd = stroke_distance(segs, {p.x - 4, p.y - 5}, nullptr);
     double shade = 1 - 0.65 * (1 - smoothstep(tube_radius - 1, tube_radius + 2, sd));
@@ -137,8 +171,11 @@ constexpr double horizon_y = 207;
 
 Rgb sky(double x, double y)
 {
-    Rgb top = rgb8(4, 3, 18), mid = rgb8(22, 18, 62), band = rgb8(28, 36, 88), low = rgb8(20, 44, 80);
-    Rgb c = y < 100 ? mix(top, mid, y / 100) : y < 170 ? mix(mid, band, (y - 100) / 70) : mix(band, low, (y - 170) / 37);
+    Rgb top = rgb8(4, 3, 18), mid = rgb8(22, 18, 62), band = rgb8(28, 36, 88),
+        low = rgb8(20, 44, 80);
+    Rgb c = y < 100   ? mix(top, mid, y / 100)
+            : y < 170 ? mix(mid, band, (y - 100) / 70)
+                      : mix(band, low, (y - 170) / 37);
     // A soft glow behind the title.
     double gx = (x - 160) / 170, gy = (y - 40) / 45;
     c = c + rgb8(40, 14, 60) * std::exp(-2.2 * (gx * gx + gy * gy));
@@ -153,7 +190,8 @@ Rgb floor_grid(double x, double y)
     double wx = (x - 236) * z / 60;
     double fz = z - std::floor(z), fx = wx - std::floor(wx);
     double width = 0.06 + 0.02 * z;   // farther lines get thicker in world units
-    double line = std::max(smoothstep(width, 0, std::min(fz, 1 - fz)), smoothstep(0.05 * z, 0, std::min(fx, 1 - fx)));
+    double line = std::max(smoothstep(width, 0, std::min(fz, 1 - fz)),
+                           smoothstep(0.05 * z, 0, std::min(fx, 1 - fx)));
     line *= std::exp(-0.05 * z);
     c = mix(c, rgb8(255, 70, 200), 0.8 * line);
     c = c + rgb8(160, 50, 150) * std::exp(-(y - horizon_y) * 0.45);   // the glow on the horizon
@@ -161,24 +199,28 @@ Rgb floor_grid(double x, double y)
 }
 
 // The frame: a 5-pixel bevel around the slide's 128 x 120.
-constexpr double fx0 = slide_x - 5, fy0 = slide_y - 5, fx1 = slide_x + slide_w + 5, fy1 = slide_y + slide_h + 5;
+constexpr double fx0 = slide_x - 5, fy0 = slide_y - 5, fx1 = slide_x + slide_w + 5,
+                 fy1 = slide_y + slide_h + 5;
 
 bool frame_pixel(double x, double y, Rgb* out)
 {
     if (x < fx0 || x >= fx1 || y < fy0 || y >= fy1) return false;
     if (x >= slide_x && x < slide_x + slide_w && y >= slide_y && y < slide_y + slide_h) {
-        double t = (y - slide_y) / slide_h;
-        *out = mix(rgb8(10, 8, 26), rgb8(16, 14, 38), t);
+        *out = slide_ground(y - slide_y);
         return true;
     }
     double dl = x - fx0, dt = y - fy0, dr = fx1 - x, db = fy1 - y;
     double m = std::min({dl, dt, dr, db});
     double along = (x - fx0) / (fx1 - fx0) * 0.3 + (y - fy0) / (fy1 - fy0) * 0.2;
-    Rgb c = m == dt ? rgb8(190, 196, 230) : m == dl ? rgb8(150, 156, 200) : m == dr ? rgb8(66, 62, 108) : rgb8(44, 40, 80);
+    Rgb c = m == dt   ? rgb8(190, 196, 230)
+            : m == dl ? rgb8(150, 156, 200)
+            : m == dr ? rgb8(66, 62, 108)
+                      : rgb8(44, 40, 80);
     c = c * (1.08 - along);
     if (m < 1) c = rgb8(6, 4, 16);
     // Inner rim: a dark line where the bevel meets the picture.
-    double inner = std::min({x - (slide_x - 1), y - (slide_y - 1), slide_x + slide_w + 1 - x, slide_y + slide_h + 1 - y});
+    double inner = std::min({x - (slide_x - 1), y - (slide_y - 1), slide_x + slide_w + 1 - x,
+                             slide_y + slide_h + 1 - y});
     if (inner >= 0 && inner < 1) c = rgb8(0, 0, 0);
     *out = c;
     return true;
@@ -190,11 +232,14 @@ Rgb copper_bar(double x, double y, Rgb ground)
     if (t < 0 || t > 1) return ground;
     double across = std::sin(t * pi);
     double fade = smoothstep(6, 60, x) * smoothstep(314, 260, x);
-    Rgb hue = cos_palette(x / 320 * 0.7 + 0.05, {0.6, 0.4, 0.55}, {0.4, 0.4, 0.45}, {1, 1, 1}, {0.0, 0.15, 0.3});
+    Rgb hue = cos_palette(x / 320 * 0.7 + 0.05, {0.6, 0.4, 0.55}, {0.4, 0.4, 0.45}, {1, 1, 1},
+                          {0.0, 0.15, 0.3});
     return mix(ground, hue * (0.4 + 0.7 * across), fade * across);
 }
 
 }   // namespace
+
+Rgb slide_ground(double y) { return mix(rgb8(10, 8, 26), rgb8(16, 14, 38), y / slide_h); }
 
 Image make_background()
 {
@@ -214,17 +259,17 @@ Image make_background()
     // scroller, where they cannot get in the way of the letters.
     Rng rng{0x7a401u};
     for (int i = 0; i < 90; ++i) {
-        int x = int(rng.range(2, 318)), y = int(rng.range(2, 100));
-        double b = rng.unit();
+        int x = int(rng_range(rng, 2, 318)), y = int(rng_range(rng, 2, 100));
+        double b = rng_unit(rng);
         if (stroke_distance(segs, {x + 0.5, y + 0.5}, nullptr) < tube_radius + 6) continue;
         if (y > 70 && y < 82) continue;
         if (x >= 140 && y > 86) continue;
         Rgb star = mix(rgb8(120, 130, 200), rgb8(255, 250, 230), b);
         double k = 0.25 + 0.75 * b * b;
-        img.at(x, y) = mix(img.at(x, y), star, k);
+        at(img, x, y) = mix(at(img, x, y), star, k);
         if (b > 0.85)
             for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
-                img.at(x + dx, y + dy) = mix(img.at(x + dx, y + dy), star, 0.35 * k);
+                at(img, x + dx, y + dy) = mix(at(img, x + dx, y + dy), star, 0.35 * k);
     }
     return img;
 }

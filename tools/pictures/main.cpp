@@ -1,14 +1,17 @@
-// tavolin_pictures: renders the intro's background and sixteen slides and
-// writes them as 16-bit 5-6-5 BMPs, res/back.dat and res/sl0.dat..sl15.dat.
+// tavolin_pictures: renders the intro's background and sixteen slides into
+// res/: back.dat a 16-bit 5-6-5 BMP, sl0.dat..sl15.dat 24-bit BMPs.
 //
 //   tavolin_pictures OUT_DIR            the seventeen .dat files
-//   tavolin_pictures OUT_DIR PNG_DIR    also back.png, sl0.png..sl15.png, a
-//                                       4 x 4 sheet.png of all slides and
-//                                       composite.png (slide 0 on the background)
+//   tavolin_pictures OUT_DIR PNG_DIR    also back.png, sl0.png..sl15.png,
+//                                       sheet.png (the sixteen, 4 x 4),
+//                                       half.png (the same at half strength
+//                                       over the slide frame) and composite.png
+//                                       (slide 0 on the background)
 //
 // The PNGs hold the dithered 5-6-5 pixels, so they show what the window shows.
 #include "picture.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -17,41 +20,104 @@ using namespace pic;
 
 namespace {
 
-bool write_all(const std::string& out, const std::string& png)
+using Pixels = std::vector<std::uint16_t>;
+
+struct Rendered {
+    Pixels background;
+    std::array<Pixels, slide_total> slides;
+};
+
+// Each picture depends on nothing but its own code, so they render side by
+// side; the bytes are the same whichever thread finishes first.
+Rendered render_all()
 {
-    bool ok = true;
-    // Each picture depends on nothing but its own code, so they render side by
-    // side; the bytes are the same whichever thread finishes first.
-    std::vector<Image> slides(slide_total);
+    std::array<Image, slide_total> slides;
     Image background;
     std::vector<std::thread> workers;
-    for (int i = 0; i < slide_total; ++i) workers.emplace_back([&slides, i] { slides[i] = make_slide(i); });
+    for (int i = 0; i < slide_total; ++i)
+        workers.emplace_back([&slides, i] { slides[i] = make_slide(i); });
     workers.emplace_back([&background] { background = make_background(); });
     for (std::thread& t : workers) t.join();
 
-    std::vector<std::uint16_t> back = dither_565(background);
-    ok &= write_bmp565(out + "/back.dat", screen_w, screen_h, back);
-    if (!png.empty()) ok &= write_png565(png + "/back.png", screen_w, screen_h, back);
+    Rendered out;
+    out.background = dither_565(background);
+    for (int i = 0; i < slide_total; ++i) out.slides[i] = dither_565(slides[i], slide_x, slide_y);
+    return out;
+}
 
-    std::vector<std::uint16_t> composite = back;
-    int sheet_w = 4 * slide_w, sheet_h = 4 * slide_h;
-    std::vector<std::uint16_t> sheet(std::size_t(sheet_w) * sheet_h);
+std::string slide_file(const std::string& dir, int i, const char* ext)
+{
+    return dir + "/sl" + std::to_string(i) + ext;
+}
+
+bool write_res(const std::string& dir, const Rendered& r)
+{
+    bool ok = write_bmp565(dir + "/back.dat", screen_w, screen_h, r.background);
+    for (int i = 0; i < slide_total; ++i)
+        ok &= write_bmp24(slide_file(dir, i, ".dat"), slide_w, slide_h, r.slides[i]);
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// Looking at them
+// ---------------------------------------------------------------------------
+constexpr int sheet_gap = 4;
+constexpr int sheet_w = 4 * slide_w + 5 * sheet_gap, sheet_h = 4 * slide_h + 5 * sheet_gap;
+constexpr std::uint16_t sheet_ground = 2 << 11 | 4 << 5 | 6;   // the frame's near-black
+
+// One channel as SDL blends it: both values widened to 8 bits, the result cut
+// back to the screen's bits.
+unsigned blend_channel(unsigned s, unsigned d, int bits, int alpha)
+{
+    unsigned s8 = s << (8 - bits) | s >> (2 * bits - 8), d8 = d << (8 - bits);
+    unsigned out = d8 + (((int(s8) - int(d8)) * alpha + 255) >> 8);
+    return (out & 0xff) >> (8 - bits);
+}
+
+std::uint16_t blend_565(std::uint16_t s, std::uint16_t d, int alpha)
+{
+    unsigned r = blend_channel(s >> 11, d >> 11, 5, alpha);
+    unsigned g = blend_channel((s >> 5) & 63, (d >> 5) & 63, 6, alpha);
+    unsigned b = blend_channel(s & 31, d & 31, 5, alpha);
+    return std::uint16_t(r << 11 | g << 5 | b);
+}
+
+// The sixteen in a 4 x 4 grid, each at `alpha` over the background's slide
+// frame (255: as stored).
+Pixels slide_sheet(const Rendered& r, int alpha)
+{
+    Pixels sheet(std::size_t(sheet_w) * sheet_h, sheet_ground);
     for (int i = 0; i < slide_total; ++i) {
-        const Image& img = slides[i];
-        std::vector<std::uint16_t> pix = dither_565(img);
-        ok &= write_bmp565(out + "/sl" + std::to_string(i) + ".dat", img.w, img.h, pix);
-        if (png.empty()) continue;
-        ok &= write_png565(png + "/sl" + std::to_string(i) + ".png", img.w, img.h, pix);
-        for (int y = 0; y < img.h && y < slide_h; ++y)
-            for (int x = 0; x < img.w && x < slide_w; ++x) {
-                sheet[std::size_t((i / 4) * slide_h + y) * sheet_w + (i % 4) * slide_w + x] = pix[std::size_t(y) * img.w + x];
-                if (i == 0) composite[std::size_t(slide_y + y) * screen_w + slide_x + x] = pix[std::size_t(y) * img.w + x];
+        int left = sheet_gap + (i % 4) * (slide_w + sheet_gap);
+        int top = sheet_gap + (i / 4) * (slide_h + sheet_gap);
+        for (int y = 0; y < slide_h; ++y)
+            for (int x = 0; x < slide_w; ++x) {
+                std::uint16_t s = r.slides[i][std::size_t(y) * slide_w + x];
+                std::uint16_t d = r.background[std::size_t(slide_y + y) * screen_w + slide_x + x];
+                sheet[std::size_t(top + y) * sheet_w + left + x] = blend_565(s, d, alpha);
             }
     }
-    if (!png.empty()) {
-        ok &= write_png565(png + "/sheet.png", sheet_w, sheet_h, sheet);
-        ok &= write_png565(png + "/composite.png", screen_w, screen_h, composite);
-    }
+    return sheet;
+}
+
+Pixels composite(const Rendered& r)
+{
+    Pixels out = r.background;
+    for (int y = 0; y < slide_h; ++y)
+        for (int x = 0; x < slide_w; ++x)
+            out[std::size_t(slide_y + y) * screen_w + slide_x + x] =
+                r.slides[0][std::size_t(y) * slide_w + x];
+    return out;
+}
+
+bool write_pngs(const std::string& dir, const Rendered& r)
+{
+    bool ok = write_png565(dir + "/back.png", screen_w, screen_h, r.background);
+    for (int i = 0; i < slide_total; ++i)
+        ok &= write_png565(slide_file(dir, i, ".png"), slide_w, slide_h, r.slides[i]);
+    ok &= write_png565(dir + "/sheet.png", sheet_w, sheet_h, slide_sheet(r, 255));
+    ok &= write_png565(dir + "/half.png", sheet_w, sheet_h, slide_sheet(r, 128));
+    ok &= write_png565(dir + "/composite.png", screen_w, screen_h, composite(r));
     return ok;
 }
 
@@ -63,7 +129,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s OUT_DIR [PNG_DIR]\n", argv[0]);
         return 2;
     }
-    if (!write_all(argv[1], argc == 3 ? argv[2] : "")) {
+    Rendered r = render_all();
+    bool ok = write_res(argv[1], r);
+    if (argc == 3) ok &= write_pngs(argv[2], r);
+    if (!ok) {
         std::fprintf(stderr, "%s: could not write the pictures\n", argv[0]);
         return 1;
     }

@@ -1,5 +1,6 @@
 // The slide list: which picture each of the sixteen slides is, in the order
-// the intro shows them. The pictures themselves live in slides_*.cpp.
+// the intro shows them. Neighbours differ in light and colour, so each fade
+// reads as a change. The pictures themselves live in slides_*.cpp.
 #include "slides.h"
 
 namespace pic {
@@ -11,17 +12,38 @@ struct SlideEntry {
 };
 
 constexpr SlideEntry slides[slide_total] = {
-    {"still life", still_life},     {"mandelbrot", mandelbrot},   {"sunset", sunset},
-    {"julia", julia},               {"voxel landscape", voxel_landscape},
-    {"tunnel", tunnel},             {"planet", planet},           {"fern", fern},
-    {"plasma", plasma},             {"chain", chain},             {"city", city},
-    {"newton", newton},             {"galaxy", galaxy},           {"tree", tree},
-    {"metaballs", metaballs},       {"sponge", sponge},
+    {"still life", still_life},   {"rose window", rose_window},
+    {"sunset", sunset},           {"mandelbrot", mandelbrot},
+    {"voxel landscape", voxel_landscape}, {"snow crystal", snow_crystal},
+    {"planet", planet},           {"clockwork", clockwork},
+    {"reef", reef},               {"fern", fern},
+    {"clouds", clouds},           {"harmonograph", harmonograph},
+    {"galaxy", galaxy},           {"tree", tree},
+    {"metaballs", metaballs},     {"labyrinth", labyrinth},
 };
+
+// c -> g + c (1 - g) per channel: black becomes the ground g, white stays white.
+void lift_to_ground(Image& img)
+{
+    for (int y = 0; y < img.h; ++y) {
+        // A hair above the ground, so rounding cannot put it a step below.
+        Rgb g = slide_ground(y + 0.5) + Rgb{1e-6, 1e-6, 1e-6};
+        for (int x = 0; x < img.w; ++x) {
+            Rgb c = at(img, x, y);
+            Rgb clamped{clamp01(c.r), clamp01(c.g), clamp01(c.b)};
+            at(img, x, y) = g + clamped * Rgb{1 - g.r, 1 - g.g, 1 - g.b};
+        }
+    }
+}
 
 }   // namespace
 
-Image make_slide(int index) { return slides[index].make(); }
+Image make_slide(int index)
+{
+    Image img = slides[index].make();
+    lift_to_ground(img);
+    return img;
+}
 const char* slide_name(int index) { return slides[index].name; }
 
 }   // namespace pic

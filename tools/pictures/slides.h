@@ -5,24 +5,25 @@
 
 namespace pic {
 
-// slides_fractal.cpp
+// slides_plane.cpp
 Image mandelbrot();
-Image julia();
-Image newton();
 Image fern();
 Image tree();
-Image plasma();
+Image harmonograph();
+Image clockwork();
+Image rose_window();
 // slides_traced.cpp
 Image still_life();
-Image chain();
 Image metaballs();
-Image sponge();
 Image planet();
+Image clouds();
 // slides_world.cpp
 Image voxel_landscape();
-Image tunnel();
 Image galaxy();
 Image sunset();
-Image city();
+Image reef();
+// slides_grown.cpp
+Image snow_crystal();
+Image labyrinth();
 
 }   // namespace pic

@@ -4,6 +4,7 @@
 // sixteen distinct real pictures that fit from (10, 110), bright enough to
 // read, fading in smoothly as the slide show draws them, and the generator
 // writes the same bytes every run.
+#include "draw/pixel.h"
 #include "effects/slideshow.h"
 #include "intro.h"
 
@@ -151,7 +152,7 @@ protected:
         SDL_Surface* window = SDL_SetVideoMode(320, 240, 16, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         reset_effects(state);
-        attach_screen(state, window);
+        attach_screen(window);
         state.background_image = load(res_dir + "/back.dat");
         ASSERT_NE(state.background_image, nullptr) << SDL_GetError();
         for (int i = 0; i < slide_count; ++i) {
@@ -184,15 +185,15 @@ TEST_P(SlideFade, SlideIsBrightEnoughToRead)
 // brighten the slide's rectangle.
 TEST_P(SlideFade, FadeInMovesInFineStepsAndNeverDarkens)
 {
-    state.fade_turns = 2 * GetParam();   // the slide's fade-in starts at alpha 1
+    state.slideshow.fade_turns = 2 * GetParam();   // the slide's fade-in starts at alpha 1
     std::vector<long long> levels;
     for (int frame = 0; frame < 255; ++frame) {
-        ASSERT_EQ(state.fade_step, 1) << "frame " << frame;
-        SDL_UpperBlit(state.background_image, nullptr, state.screen, &state.background_rect);
-        slideshow_step(state);
-        levels.push_back(luma_sum(state.screen, state.slide_rect));
+        ASSERT_EQ(state.slideshow.fade_step, 1) << "frame " << frame;
+        SDL_UpperBlit(state.background_image, nullptr, screen, &state.background_rect);
+        slideshow_step(state.slideshow, state.slide_images, state.slide_rect);
+        levels.push_back(luma_sum(screen, state.slide_rect));
     }
-    EXPECT_EQ(state.fade_alpha, 254) << "the fade turned after alpha 255";
+    EXPECT_EQ(state.slideshow.fade_alpha, 254) << "the fade turned after alpha 255";
     for (std::size_t i = 1; i < levels.size(); ++i)
         ASSERT_GE(levels[i], levels[i - 1]) << "darker at alpha " << i + 1;
     std::set<long long> distinct(levels.begin(), levels.end());

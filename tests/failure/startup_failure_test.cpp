@@ -120,12 +120,12 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
         GTEST_SKIP() << "running as root, which reads a chmod 000 file anyway";
 
     TempDir dir;
-    write_fixture_res(dir.path);
+    ASSERT_TRUE(write_res(dir.path + "/res"));
     spoil(dir.path + "/" + bad.file, bad.damage);
     const std::string before = listing(dir.path);
 
     XServer x;
-    ASSERT_TRUE(x.start(81)) << "no Xvfb could be started on :81..:89";
+    ASSERT_TRUE(x.start()) << "no Xvfb could be started";
     Display* d = connect_display(x.display());
     ASSERT_NE(d, nullptr);
     watch_new_windows(d);
@@ -135,9 +135,7 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
                         {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11",
                          "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw",
                          "SDL_DISKAUDIODELAY=0"});
-    const std::optional<int> status = wait_exit(child, 10s);
-    if (!status)
-        kill_child(child);
+    const std::optional<int> status = wait_or_kill(child, 10s);
     ASSERT_TRUE(status) << "still running 10 s after start";
     EXPECT_TRUE(WIFEXITED(*status)) << describe_status(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1) << describe_status(*status);
@@ -176,15 +174,13 @@ TEST(BadPictures, OneRunNamesEveryBadFile)
             env.push_back("LD_LIBRARY_PATH=" + lib);
         }
         TempDir dir;
-        write_fixture_res(dir.path);
+        ASSERT_TRUE(write_res(dir.path + "/res"));
         spoil(dir.path + "/res/back.dat", Damage::missing);
         spoil(dir.path + "/res/sl3.dat", Damage::garbage);
         spoil(dir.path + "/res/sl15.dat", Damage::truncated);
 
         Child child = spawn({intro_binary()}, dir.path, env);
-        const std::optional<int> status = wait_exit(child, 10s);
-        if (!status)
-            kill_child(child);
+        const std::optional<int> status = wait_or_kill(child, 10s);
         ASSERT_TRUE(status) << "still running 10 s after start";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
 
@@ -209,7 +205,7 @@ TEST_P(BadMusic, RunsSilentWithOneWarning)
         GTEST_SKIP() << "running as root, which reads a chmod 000 file anyway";
 
     TempDir dir;
-    write_fixture_res(dir.path);
+    ASSERT_TRUE(write_res(dir.path + "/res"));
     spoil(dir.path + "/" + bad.file, bad.damage);
 
     Child child = spawn({intro_binary()}, dir.path,
@@ -228,9 +224,7 @@ TEST_P(BadMusic, RunsSilentWithOneWarning)
     ASSERT_TRUE(warned) << "no warning within 10 s: " << child.stderr_text;
 
     kill(child.pid, SIGTERM);
-    const std::optional<int> status = wait_exit(child, 5s);
-    if (!status)
-        kill_child(child);
+    const std::optional<int> status = wait_or_kill(child, 5s);
     ASSERT_TRUE(status) << "SIGTERM did not end it within 5 s";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
 
@@ -259,7 +253,7 @@ TEST(NoDisplay, OneLineAndStatusOne)
 {
     for (const bool compat : {false, true}) {
         SCOPED_TRACE(compat ? "sdl12-compat" : "classic SDL 1.2");
-        // A display number nothing listens on (the servers here use :81..:89).
+        // A display number nothing listens on: the tests' servers take the lowest free.
         std::vector<std::string> env = {"SDL_VIDEODRIVER=x11", "DISPLAY=:79",
                                         "SDL_AUDIODRIVER=dummy"};
         if (compat) {
@@ -268,11 +262,9 @@ TEST(NoDisplay, OneLineAndStatusOne)
             env.push_back("LD_LIBRARY_PATH=" + lib);
         }
         TempDir dir;
-        write_fixture_res(dir.path);
+        ASSERT_TRUE(write_res(dir.path + "/res"));
         Child child = spawn({intro_binary()}, dir.path, env);
-        const std::optional<int> status = wait_exit(child, 10s);
-        if (!status)
-            kill_child(child);
+        const std::optional<int> status = wait_or_kill(child, 10s);
         ASSERT_TRUE(status) << "still running 10 s after start";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
         const std::vector<std::string> lines = lines_of(child.stderr_text);

@@ -34,8 +34,8 @@ struct RunningIntro {
 // Starts the intro and waits for its window and its stop handlers.
 void start_intro(RunningIntro& r, Sdl sdl, const std::string& audio_driver)
 {
-    write_fixture_res(r.dir.path);
-    ASSERT_TRUE(r.x.start(81)) << "no Xvfb could be started on :81..:89";
+    ASSERT_TRUE(write_res(r.dir.path + "/res"));
+    ASSERT_TRUE(r.x.start()) << "no Xvfb could be started";
     r.display = connect_display(r.x.display());
     ASSERT_NE(r.display, nullptr);
 
@@ -66,9 +66,7 @@ void send_escape(RunningIntro& r)
 {
     Child xdotool = spawn({"/usr/bin/xdotool", "key", "--window", std::to_string(r.window), "Escape"},
                           r.dir.path, {"DISPLAY=" + r.x.display()});
-    const std::optional<int> status = wait_exit(xdotool, 10s);
-    if (!status)
-        kill_child(xdotool);
+    const std::optional<int> status = wait_or_kill(xdotool, 10s);
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << "xdotool failed: " << xdotool.stderr_text;
 }

@@ -232,6 +232,14 @@ std::string sdl12_compat_dir()
     return dir;
 }
 
+bool add_compat_path(std::vector<std::string>& env)
+{
+    const std::string lib = sdl12_compat_dir();
+    if (!lib.empty())
+        env.push_back("LD_LIBRARY_PATH=" + lib);
+    return !lib.empty();
+}
+
 //-----------------------------------------------------------------------------
 // Xvfb
 //-----------------------------------------------------------------------------

@@ -70,6 +70,8 @@ std::string describe_status(int status);
 // (empty when it cannot be had).
 std::string intro_binary();
 std::string sdl12_compat_dir();
+// Points LD_LIBRARY_PATH in env at sdl12-compat; false when there is none.
+bool add_compat_path(std::vector<std::string>& env);
 
 // ---- Xvfb -----------------------------------------------------------------
 

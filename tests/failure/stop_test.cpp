@@ -41,11 +41,8 @@ void start_intro(RunningIntro& r, Sdl sdl, const std::string& audio_driver)
 
     std::vector<std::string> env = {"DISPLAY=" + r.x.display(), "SDL_VIDEODRIVER=x11",
                                     "SDL_AUDIODRIVER=" + audio_driver};
-    if (sdl == Sdl::compat) {
-        const std::string lib = sdl12_compat_dir();
-        ASSERT_FALSE(lib.empty()) << "scripts/sdl12-compat.sh found no sdl12-compat";
-        env.push_back("LD_LIBRARY_PATH=" + lib);
-    }
+    if (sdl == Sdl::compat)
+        ASSERT_TRUE(add_compat_path(env)) << "scripts/sdl12-compat.sh found no sdl12-compat";
     r.child = spawn({intro_binary()}, r.dir.path, env);
     r.window = wait_for_window(r.display, "Tavolin 2", 15s);
     ASSERT_NE(r.window, 0u) << "no window titled \"Tavolin 2\" within 15 s; stderr: "

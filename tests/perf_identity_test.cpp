@@ -144,7 +144,8 @@ TEST_P(ScrollerIdentity, FastPathDrawsWhatThePlainLoopDraws)
         ASSERT_EQ(std::memcmp(fast_screen->pixels, plain_screen->pixels,
                               std::size_t(fast_screen->pitch) * 240), 0)
             << run.strip.name << ", frame " << frame;
-        ASSERT_EQ(fast.scroller.scroll_grid, plain.scroller.scroll_grid) << run.strip.name << ", frame " << frame;
+        ASSERT_EQ(fast.scroller.scroll_grid, plain.scroller.scroll_grid)
+            << run.strip.name << ", frame " << frame;
         if (frame % hash_every == hash_every - 1)
             EXPECT_EQ(frame_hash(fast, fast_screen), run.hashes[frame / hash_every])
                 << std::hex << run.strip.name << ", frame " << std::dec << frame;

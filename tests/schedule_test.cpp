@@ -91,7 +91,8 @@ TEST_F(Schedule, SlidesFadeInAndOutInTurn)
 TEST_F(Schedule, CharactersStandNineSlicesApart)
 {
     s.scroller.text_cursor = std::size_t(text_index_of(heart));
-    ASSERT_EQ(scroll_text[s.scroller.text_cursor + 3], heart) << "the message has four hearts in a row";
+    ASSERT_EQ(scroll_text[s.scroller.text_cursor + 3], heart)
+        << "the message has four hearts in a row";
     for (int frame = 0; frame < 12; ++frame)
         compose_frame(s);
     // Four stamps on frames 0, 3, 6 and 9, moved 12, 9, 6 and 3 times.

@@ -10,8 +10,8 @@
 #include "draw/pixel.h"
 #include "effects/scroller.h"
 #include "effects/slideshow.h"
-#include "fixture_media.h"
 #include "intro.h"
+#include "support/media.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -28,20 +28,14 @@ struct Pictures {
 };
 
 // Loaded through SDL's BMP loader, so each surface is what the intro gets.
-SDL_Surface* load_fixture(int index, int bits)
-{
-    const std::vector<std::uint8_t> file = fixture_picture(index, bits);
-    return SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data(), int(file.size())), 1);
-}
-
 const Pictures& pictures(int bits)
 {
     static Pictures sets[2];
     Pictures& p = sets[bits == 16 ? 1 : 0];
     if (p.background == nullptr) {
-        p.background = load_fixture(-1, bits);
+        p.background = load_standin(background_index, bits);
         for (int i = 0; i < slide_count; ++i)
-            p.slides[i] = load_fixture(i, bits);
+            p.slides[i] = load_standin(i, bits);
     }
     return p;
 }
@@ -49,7 +43,7 @@ const Pictures& pictures(int bits)
 int count_lit_cells(const IntroState& s)
 {
     int lit = 0;
-    for (int sl = 0; sl <= 194; ++sl)
+    for (int sl = 0; sl <= last_shown_slice; ++sl)
         for (int v : s.scroller.scroll_grid[sl])
             lit += v != 0;
     return lit;
@@ -232,7 +226,7 @@ int main(int argc, char** argv)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     SDL_Init(SDL_INIT_VIDEO);
-    window = SDL_SetVideoMode(320, 240, 16, 0);
+    window = SDL_SetVideoMode(window_width, window_height, window_bits, 0);
     if (window == nullptr)
         return 1;
     benchmark::Initialize(&argc, argv);

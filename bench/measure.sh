@@ -6,8 +6,8 @@
 #   CPU        utime + stime from /proc/PID/stat over SECONDS of that run,
 #              under Xvfb, music playing (and perf stat's task-clock beside it)
 # The intro reads res/ from its working folder: the build's res/ when it holds
-# the pictures, else a stand-in set written by bench_fixture_res (FIXTURE_BITS
-# 24 or 16). Without a sound device the dummy audio driver plays the music.
+# the pictures, else the tests' stand-in set written by standin_res
+# (FIXTURE_BITS 24 or 16). Without a sound device the dummy audio driver plays the music.
 #   bench/measure.sh [BUILD_DIR]
 # Environment: RUNS (20), SECONDS_CPU (60), FIXTURE_BITS (24), XVFB_DEPTH (24:
 # a 16-bit window on a 24-bit desktop makes SDL convert every flip).
@@ -17,12 +17,13 @@ runs=${RUNS:-20}
 seconds=${SECONDS_CPU:-60}
 bits=${FIXTURE_BITS:-24}
 shim=$build/bench/first_flip_shim.so
-for f in "$build/tavolin2" "$shim" "$build/bench/bench_fixture_res"; do
+standin_res=$build/tests/support/standin_res
+for f in "$build/tavolin2" "$shim" "$standin_res"; do
   [[ -x $f || -f $f ]] || { echo "measure.sh: $f is missing; build targets tavolin2 and bench" >&2; exit 1; }
 done
 
 work=$(mktemp -d /tmp/tavolin-measure.XXXXXX)
-xvfb_pid=
+source "$(dirname "$0")/../tests/support/xvfb.sh"
 cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -35,7 +36,7 @@ if [[ -f $build/res/back.dat && -f $build/res/sl15.dat ]]; then
 else
   run_dir=$work
   mkdir -p "$work/res"
-  "$build/bench/bench_fixture_res" "$work/res" "$bits"
+  "$standin_res" "$work/res" "$bits"
   echo "pictures and music: stand-in set, $bits-bit pictures ($work/res)"
 fi
 [[ -f $run_dir/res/zozom.xm ]] || echo "note: no res/zozom.xm, the intro runs silent"
@@ -64,17 +65,9 @@ read -r smin smax < <(sort -n "$work/startup.txt" | awk 'NR == 1 { a = $1 } { b 
 echo "start-up to first flip (dummy drivers, $runs runs): median $startup ms (min $smin, max $smax); budget 50 ms"
 
 # --- a minute in a real window --------------------------------------------
-display=
-for n in $(seq 90 130); do
-  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-  display=:$n
-  break
-done
-[[ -n $display ]] || { echo "measure.sh: no free X display number" >&2; exit 1; }
 depth=${XVFB_DEPTH:-24}
-Xvfb "$display" -noreset -nolisten tcp -screen 0 1024x768x"$depth" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${display#:} ]] && break; sleep 0.1; done
+start_xvfb 1024x768x"$depth" || exit 1
+display=$DISPLAY
 
 (cd "$run_dir" && env DISPLAY="$display" ${audio:+SDL_AUDIODRIVER="$audio"} \
    /usr/bin/time -v -o "$work/time.txt" "$build/tavolin2" >/dev/null 2>"$work/intro.err") &

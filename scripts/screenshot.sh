@@ -11,7 +11,7 @@ seconds=${2:-21}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 export TAVOLIN_BUILD_DIR=$(realpath "${3:-$source_dir/build}")
 export TAVOLIN_TEST_TOOLS=$TAVOLIN_BUILD_DIR/tests/desktop
-[[ -x $TAVOLIN_TEST_TOOLS/make_fixture_res ]] || {
+[[ -x $TAVOLIN_BUILD_DIR/tests/support/standin_res ]] || {
     echo "build the tests first (make test, or cmake with -DBUILD_TESTING=ON)" >&2
     exit 1
 }

@@ -2,7 +2,8 @@
 // one frame in its fixed order, the event drain, and shutdown.
 //
 // Index
-//   Start-up    load_pictures, open_window, start_music, reset_effects
+//   Start-up    load_pictures, free_pictures, open_window, start_music,
+//               reset_effects
 //   One frame   compose_frame, handle_events, run_frame
 //   Shutdown    shut_down
 //   Signals     request_stop, install_stop_signals
@@ -55,7 +56,7 @@ static SDL_Surface* load_picture(const char* path, const char* cwd)
 }
 
 // Slides by index, then the background.
-static void free_pictures(IntroState& s)
+void free_pictures(IntroState& s)
 {
     for (SDL_Surface*& slide : s.slide_images) {
         SDL_FreeSurface(slide);

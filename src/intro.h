@@ -29,6 +29,9 @@ struct IntroState {
 // Start-up. Loads the seventeen pictures; on failure prints one line per bad
 // file on stderr and returns false, with nothing left loaded.
 bool load_pictures(IntroState& s);
+// Frees the slides by index, then the background, and forgets them; the tests
+// free their own pictures with it too.
+void free_pictures(IntroState& s);
 // Opens the library and the window and captures its pixel layout; prints one
 // line and returns false when no window can be had.
 bool open_window(IntroState& s);

@@ -1,8 +1,8 @@
 // The scroller's fast path draws exactly what the plain loop draws: the same
-// pixels in the same order, the same grid after the shift. A plain copy of the
-// loop (with its own plain pixel store) runs beside the real one on dense
-// random strips, and a table of frame hashes taken from the plain code pins
-// both, so a change to either shows up.
+// pixels in the same order, the same grid after the shift. The plain loop of
+// the fixtures (with its own plain pixel store) runs beside the real one on
+// dense random strips, and a table of frame hashes taken from the plain code
+// pins both, so a change to either shows up.
 #include "draw/pixel.h"
 #include "effects/scroller.h"
 #include "support/fixtures.h"
@@ -15,34 +15,6 @@
 #include <string>
 
 namespace {
-
-// The loop as first written: every cell, shadow block then letter block,
-// each pixel through a clipped store that honours the pitch.
-void plain_store(SDL_Surface* target, int x, int y, int colour)
-{
-    if (x < 0 || x > 319 || y < 0 || y > 239)
-        return;
-    auto* row = static_cast<std::uint8_t*>(target->pixels) + y * target->pitch;
-    reinterpret_cast<std::uint16_t*>(row)[x] = std::uint16_t(colour);
-}
-
-void plain_scroll_and_draw(IntroState& s, SDL_Surface* target)
-{
-    for (int sl = 0; sl <= 194; ++sl)
-        for (int c = 0; c < grid_cells; ++c) {
-            const int v = s.scroller.scroll_grid[sl + 3][c];
-            s.scroller.scroll_grid[sl][c] = v;
-            if (v == 0)
-                continue;
-            const int dx = s.scroller.sine_table[(sl + c) % sine_entries];
-            const int dy = s.scroller.sine_table[(s.frame_phase + sl + c) % sine_entries];
-            const int x = sl + dx, y = c + dy;
-            for (int k = 0; k < 4; ++k)
-                plain_store(target, x + 170 + k % 2, y + 150 + k / 2, 0);
-            for (int k = 0; k < 4; ++k)
-                plain_store(target, x + 150 + k % 2, y + 120 + k / 2, v);
-        }
-}
 
 // A fixed pseudo-random sequence, so every run sees the same strips.
 struct Lcg {
@@ -64,7 +36,7 @@ int random_cell(Lcg& rng, unsigned lit_per_256)
 // into slices 189..195, every third frame as the frame loop would.
 void stamp_random(IntroState& s, Lcg& rng, unsigned lit_per_256)
 {
-    for (int sl = 189; sl <= 195; ++sl)
+    for (int sl = first_entry_slice; sl <= last_entry_slice; ++sl)
         for (int c = 0; c < grid_cells; ++c)
             s.scroller.scroll_grid[sl][c] = random_cell(rng, lit_per_256);
 }
@@ -166,24 +138,22 @@ TEST_P(ScrollerIdentity, FastPathDrawsWhatThePlainLoopDraws)
             stamp_random(plain, twin, run.strip.lit_per_256);
         }
         scroll_and_draw(fast.scroller, fast.frame_phase);
-        plain_scroll_and_draw(plain, plain_screen);
+        plain_draw(plain.scroller, plain.frame_phase, plain_screen);
+        plain_shift(plain.scroller);
 
         ASSERT_EQ(std::memcmp(fast_screen->pixels, plain_screen->pixels,
                               std::size_t(fast_screen->pitch) * 240), 0)
             << run.strip.name << ", frame " << frame;
-        ASSERT_EQ(fast.scroller.scroll_grid, plain.scroller.scroll_grid) << run.strip.name << ", frame " << frame;
+        ASSERT_EQ(fast.scroller.scroll_grid, plain.scroller.scroll_grid)
+            << run.strip.name << ", frame " << frame;
         if (frame % hash_every == hash_every - 1)
             EXPECT_EQ(frame_hash(fast, fast_screen), run.hashes[frame / hash_every])
                 << std::hex << run.strip.name << ", frame " << std::dec << frame;
     }
 
     screen = nullptr;
-    for (SDL_Surface* target : {fast_screen, plain_screen}) {
-        // A surface made on a pitch of its own does not own its pixels.
-        void* own_pixels = run.strip.pitch != 0 ? target->pixels : nullptr;
-        SDL_FreeSurface(target);
-        SDL_free(own_pixels);
-    }
+    free_screen(fast_screen);
+    free_screen(plain_screen);
 }
 
 INSTANTIATE_TEST_SUITE_P(Strips, ScrollerIdentity, ::testing::ValuesIn(recorded_runs),

@@ -1,5 +1,6 @@
 // Colour packing in the two 16-bit layouts and the clipped pixel store.
 #include "draw/pixel.h"
+#include "effects/scroller.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,6 @@ void capture(const Layout& l)
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 16, l.rmask, l.gmask, l.bmask, 0);
     capture_pixel_format(s);
     SDL_FreeSurface(s);
-}
-
-Uint16 at(SDL_Surface* s, int x, int y)
-{
-    return reinterpret_cast<Uint16*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
 }
 
 int count_nonzero_bytes(SDL_Surface* s)
@@ -67,7 +63,7 @@ TEST(PackRgb, ScrollerColoursNeverPackToBlack)
     for (const Layout& l : {layout_565, layout_555}) {
         capture(l);
         for (int c = 0; c < 26; ++c)
-            EXPECT_NE(pack_rgb(158 + 2 * c, 28 + 7 * c, 12 + 3 * c), 0) << l.name << " cell " << c;
+            EXPECT_NE(strip_colour(c), 0) << l.name << " cell " << c;
     }
     capture(layout_565);
 }
@@ -87,13 +83,12 @@ TEST(PutPixel, ClipsAtEveryEdgeAndStoresLow16Bits)
         put_pixel(0, 0, 0x1abcd);
         put_pixel(319, 239, 0xfffff00f);
         put_pixel(5, 7, 0x0842);
-        EXPECT_EQ(at(s, 0, 0), 0xabcd) << "pitch " << pitch;
-        EXPECT_EQ(at(s, 319, 239), 0xf00f) << "pitch " << pitch;
-        EXPECT_EQ(at(s, 5, 7), 0x0842) << "pitch " << pitch;
+        EXPECT_EQ(pixel_at(s, 0, 0), 0xabcd) << "pitch " << pitch;
+        EXPECT_EQ(pixel_at(s, 319, 239), 0xf00f) << "pitch " << pitch;
+        EXPECT_EQ(pixel_at(s, 5, 7), 0x0842) << "pitch " << pitch;
         EXPECT_EQ(count_nonzero_bytes(s), 6) << "pitch " << pitch << ": a store touched padding";
 
         screen = nullptr;
-        SDL_free(s->pixels);
-        SDL_FreeSurface(s);
+        free_screen(s);
     }
 }

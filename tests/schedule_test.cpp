@@ -14,21 +14,11 @@ namespace {
 
 constexpr int heart = 3;
 
-struct Schedule : ::testing::Test {
-    IntroState s;
-    SDL_Surface* surface = nullptr;
-
+struct Schedule : IntroTest {
     void SetUp() override
     {
-        surface = make_screen();
-        prepare_intro(s, surface);
+        IntroTest::SetUp();
         spy_log.clear();
-    }
-    void TearDown() override
-    {
-        free_pictures_of(s);
-        screen = nullptr;
-        SDL_FreeSurface(surface);
     }
     int slide_index(SDL_Surface* p) const
     {
@@ -56,7 +46,7 @@ struct Schedule : ::testing::Test {
 
 bool strip_is_empty(const IntroState& s)
 {
-    for (int sl = 0; sl <= 194; ++sl)
+    for (int sl = 0; sl <= last_shown_slice; ++sl)
         for (int v : s.scroller.scroll_grid[sl])
             if (v != 0)
                 return false;
@@ -101,13 +91,14 @@ TEST_F(Schedule, SlidesFadeInAndOutInTurn)
 TEST_F(Schedule, CharactersStandNineSlicesApart)
 {
     s.scroller.text_cursor = std::size_t(text_index_of(heart));
-    ASSERT_EQ(scroll_text[s.scroller.text_cursor + 3], heart) << "the message has four hearts in a row";
+    ASSERT_EQ(scroll_text[s.scroller.text_cursor + 3], heart)
+        << "the message has four hearts in a row";
     for (int frame = 0; frame < 12; ++frame)
         compose_frame(s);
     // Four stamps on frames 0, 3, 6 and 9, moved 12, 9, 6 and 3 times.
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(grid_art(s, 153 + 9 * k, 7), heart_art) << "heart " << k;
-        EXPECT_EQ(grid_art(s, 160 + 9 * k, 2), blank_art(2)) << "gap after heart " << k;
+        EXPECT_EQ(grid_art(s.scroller, 153 + 9 * k, 7), heart_art) << "heart " << k;
+        EXPECT_EQ(grid_art(s.scroller, 160 + 9 * k, 2), blank_art(2)) << "gap after heart " << k;
     }
 }
 

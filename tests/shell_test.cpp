@@ -2,6 +2,7 @@
 // drain (only ESC ends the intro), and shutdown's order.
 #include "draw/pixel.h"
 #include "support/fixtures.h"
+#include "support/media.h"
 #include "support/media_spy.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A folder holding res/ with seventeen small fixture pictures, and the real
-// module when the build has made it; the intro runs from there.
+// A folder holding res/ with the stand-in pictures and module; the intro runs
+// from there.
 struct Shell : ::testing::Test {
     IntroState s;
     fs::path old_cwd, folder;
@@ -25,19 +26,7 @@ struct Shell : ::testing::Test {
         old_cwd = fs::current_path();
         char name[] = "/tmp/tavolin-shell-XXXXXX";
         folder = mkdtemp(name);
-        fs::create_directory(folder / "res");
-        SDL_Surface* back = make_background();
-        SDL_SaveBMP(back, (folder / "res/back.dat").c_str());
-        SDL_FreeSurface(back);
-        for (int i = 0; i < slide_count; ++i) {
-            SDL_Surface* slide = make_picture(40 + i, 30, Uint8(15 * i), 90, 200);
-            SDL_SaveBMP(slide, (folder / ("res/sl" + std::to_string(i) + ".dat")).c_str());
-            SDL_FreeSurface(slide);
-        }
-#ifdef TAVOLIN_RES_DIR
-        if (fs::exists(fs::path(TAVOLIN_RES_DIR) / "zozom.xm"))
-            fs::copy_file(fs::path(TAVOLIN_RES_DIR) / "zozom.xm", folder / "res/zozom.xm");
-#endif
+        ASSERT_TRUE(write_res(folder / "res"));
         fs::current_path(folder);
         spy_log.clear();
     }

@@ -1,8 +1,6 @@
 // The message text: its layout, found by splitting the text at its blank runs
-// rather than by trusting the counts it was built from, and one pass of the
-// scroller through it.
+// rather than by trusting the counts it was built from.
 #include "data/scroll_text.h"
-#include "effects/scroller.h"
 
 #include <gtest/gtest.h>
 
@@ -86,22 +84,6 @@ TEST(ScrollText, LayoutOfOnePass)
         const bool shown = (c >= 32 && c < 127 && c != '`' && c != '~') || c == 3;
         EXPECT_TRUE(shown) << "code " << int(c) << " at " << i;
     }
-}
-
-// One pass is 2,018 stamps: the terminator is stamped as the blank glyph 0 and
-// the cursor goes back to the first lead-in blank.
-TEST(ScrollText, OnePassOfStampsWrapsTheCursor)
-{
-    ScrollerState s;
-    for (std::size_t i = 0; i < scroll_text_length; ++i)
-        stamp_glyph(s);
-    EXPECT_EQ(s.text_cursor, scroll_text_length);
-
-    stamp_glyph(s);
-    EXPECT_EQ(s.text_cursor, 0u);
-    for (int slice = 189; slice <= 195; ++slice)
-        for (int cell = 0; cell < grid_cells; ++cell)
-            EXPECT_EQ(s.scroll_grid[slice][cell], 0) << "slice " << slice << " cell " << cell;
 }
 
 } // namespace

@@ -33,14 +33,5 @@ for section in NAME SYNOPSIS DESCRIPTION KEYS FILES 'EXIT STATUS' ENVIRONMENT; d
     zgrep -qx ".SH \"\?$section\"\?" "$root/share/man/man6/tavolin2.6.gz" || fail "manual page lacks $section"
 done
 
-# The build's res/ may not be complete yet; then the stand-in goes in.
-res=$(res_folder)
-if [[ $res != "$TAVOLIN_BUILD_DIR/res" ]]; then
-    cp "$res"/* "$root/share/tavolin2/res/"
-fi
-status=0
-(cd / && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout --preserve-status -s TERM 3 "$root/bin/tavolin2" 2>"$work/run.err") || status=$?
-[[ $status == 0 ]] && pass "tavolin2 ran from / until SIGTERM" ||
-    { fail "tavolin2 from /: exit status $status"; cat "$work/run.err"; }
+run_from_root "$root/bin/tavolin2" "$root/share/tavolin2/res" tavolin2
 finish

@@ -1,10 +1,9 @@
 # Shared pieces of the desktop tests, sourced by the *_test.sh scripts: a
 # private Xvfb, the folder the intro runs in, starting it and finding its
 # window, screenshots. Expects TAVOLIN_BUILD_DIR (the build tree) and
-# TAVOLIN_TEST_TOOLS (where x_probe, shot_check, make_fixture_res live).
+# TAVOLIN_TEST_TOOLS (where x_probe and shot_check live).
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavolin2-test.XXXXXX")
-xvfb_pid=
 intro_pid=
 failures=0
 
@@ -36,38 +35,10 @@ finish()
     echo "all checks passed"
 }
 
-# A private Xvfb on the first free display from 61 up, so that parallel tests
-# and other servers on the machine never collide. -noreset: classic SDL
-# reconnects too quickly after a client leaves for a server that resets.
-start_xvfb()
-{
-    local number
-    for number in $(seq 61 99); do
-        [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-        Xvfb ":$number" -noreset -nolisten tcp -screen 0 640x480x24 2>"$work/xvfb.log" &
-        xvfb_pid=$!
-        for _ in $(seq 100); do
-            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-                export DISPLAY=:$number
-                unset XAUTHORITY
-                echo "Xvfb on $DISPLAY"
-                return
-            fi
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        # Lost the display to another server starting at the same moment.
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=
-    done
-    cat "$work/xvfb.log"
-    echo "no Xvfb could be started"
-    exit 1
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
-# The real res/ when the build has made all seventeen pictures, otherwise a
-# stand-in made here (and then no music).
+# The real res/ when the build has made all seventeen pictures, otherwise the
+# tests' stand-in set.
 res_folder()
 {
     local real=$TAVOLIN_BUILD_DIR/res name
@@ -76,7 +47,7 @@ res_folder()
             local fixture=$work/fixture-res
             if [[ ! -d $fixture ]]; then
                 mkdir -p "$fixture"
-                "$TAVOLIN_TEST_TOOLS/make_fixture_res" "$fixture"
+                "$TAVOLIN_BUILD_DIR/tests/support/standin_res" "$fixture"
                 echo "res/: $real/$name is missing, using stand-in pictures" >&2
             fi
             echo "$fixture"
@@ -150,4 +121,18 @@ wait_exit()
 screenshot()
 {
     import -window "$1" "bmp3:$2"
+}
+
+# run_from_root PROGRAM RES LABEL: PROGRAM, whose data folder's res/ is RES
+# (the stand-ins go in when the build has no pictures yet), started from /
+# on the dummy drivers and ended by SIGTERM after 3 s, must exit with 0.
+run_from_root()
+{
+    local program=$1 res=$2 label=$3 found status=0
+    found=$(res_folder)
+    [[ $found == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$found"/* "$res/"
+    (cd / && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        timeout --preserve-status -s TERM 3 "$program" 2>"$work/run.err") || status=$?
+    [[ $status == 0 ]] && pass "$label ran from / until SIGTERM" ||
+        { fail "$label from /: exit status $status"; cat "$work/run.err"; }
 }

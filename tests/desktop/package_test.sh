@@ -36,11 +36,5 @@ grep -qx 'Path=/usr/share/tavolin2' "$root/usr/share/applications/tavolin2.deskt
 desktop-file-validate "$root/usr/share/applications/tavolin2.desktop" && pass "desktop entry validates" ||
     fail "desktop entry does not validate"
 
-res=$(res_folder)
-[[ $res == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$res"/* "$root/usr/share/tavolin2/res/"
-status=0
-(cd / && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout --preserve-status -s TERM 3 "$root/usr/bin/tavolin2" 2>"$work/run.err") || status=$?
-[[ $status == 0 ]] && pass "unpacked tavolin2 ran until SIGTERM" ||
-    { fail "unpacked tavolin2: exit status $status"; cat "$work/run.err"; }
+run_from_root "$root/usr/bin/tavolin2" "$root/usr/share/tavolin2/res" "unpacked tavolin2"
 finish

@@ -1,5 +1,5 @@
-// Test fixtures for the failure and long-run tests: pictures, res/ folders,
-// child processes and private X servers.
+// Test fixtures for the failure and long-run tests: temporary folders, child
+// processes and private X servers.
 #include "failure/fixture.h"
 
 #include <cerrno>
@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <fstream>
 #include <filesystem>
 #include <iterator>
@@ -21,76 +22,7 @@ extern char** environ;
 namespace fs = std::filesystem;
 
 //-----------------------------------------------------------------------------
-// Pictures
-//-----------------------------------------------------------------------------
-
-// The masks SDL_LoadBMP_RW gives a 24-bit BMP on a little-endian machine.
-static SDL_Surface* make_rgb24(int w, int h)
-{
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0xff0000, 0x00ff00, 0x0000ff, 0);
-}
-
-static void set_rgb24(SDL_Surface* s, int x, int y, std::array<std::uint8_t, 3> rgb)
-{
-    auto* p = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + x * 3;
-    p[0] = rgb[2];
-    p[1] = rgb[1];
-    p[2] = rgb[0];
-}
-
-std::array<std::uint8_t, 3> background_colour(int x, int y)
-{
-    return {std::uint8_t(x * 255 / 319), std::uint8_t(y * 255 / 239),
-            std::uint8_t((x + y) * 3)};
-}
-
-std::array<std::uint8_t, 3> slide_colour(int index)
-{
-    return {std::uint8_t(16 * index + 8), std::uint8_t(255 - 16 * index),
-            std::uint8_t(index % 2 ? 240 : 40)};
-}
-
-SDL_Surface* make_background()
-{
-    SDL_Surface* s = make_rgb24(320, 240);
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x)
-            set_rgb24(s, x, y, background_colour(x, y));
-    return s;
-}
-
-SDL_Surface* make_slide(int index)
-{
-    constexpr int w = 120, h = 90;
-    SDL_Surface* s = make_rgb24(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const bool frame = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
-            set_rgb24(s, x, y, frame ? std::array<std::uint8_t, 3>{255, 255, 255}
-                                     : slide_colour(index));
-        }
-    return s;
-}
-
-void attach_fixture_pictures(IntroState& s)
-{
-    s.background_image = make_background();
-    for (int i = 0; i < slide_count; ++i)
-        s.slide_images[i] = make_slide(i);
-}
-
-void free_fixture_pictures(IntroState& s)
-{
-    for (SDL_Surface*& slide : s.slide_images) {
-        SDL_FreeSurface(slide);
-        slide = nullptr;
-    }
-    SDL_FreeSurface(s.background_image);
-    s.background_image = nullptr;
-}
-
-//-----------------------------------------------------------------------------
-// res/ folder
+// Temporary folders
 //-----------------------------------------------------------------------------
 
 TempDir::TempDir()
@@ -115,128 +47,6 @@ TempDir::~TempDir()
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
     fs::remove_all(path, ec);
-}
-
-std::vector<std::uint8_t> read_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-namespace {
-
-struct ByteWriter {
-    std::vector<std::uint8_t> bytes;
-    void u8(unsigned v) { bytes.push_back(std::uint8_t(v)); }
-    void u16(unsigned v) { u8(v & 0xff); u8(v >> 8); }
-    void u32(unsigned v) { u16(v & 0xffff); u16(v >> 16); }
-    void text(const char* s, std::size_t width)
-    {
-        for (std::size_t i = 0; i < width; ++i)
-            u8(i < std::strlen(s) ? s[i] : 0);
-    }
-    void zeros(std::size_t n) { bytes.insert(bytes.end(), n, 0); }
-};
-
-// One pattern of 64 rows, one note, one instrument with a looping square wave.
-std::vector<std::uint8_t> small_module()
-{
-    ByteWriter w;
-    w.text("Extended Module: ", 17);
-    w.text("fixture", 20);
-    w.u8(0x1a);
-    w.text("tavolin tests", 20);
-    w.u16(0x0104);
-    w.u32(276);      // header size, counted from here
-    w.u16(1);        // song length
-    w.u16(0);        // restart position
-    w.u16(2);        // channels
-    w.u16(1);        // patterns
-    w.u16(1);        // instruments
-    w.u16(1);        // linear frequency table
-    w.u16(6);        // tempo
-    w.u16(125);      // bpm
-    w.zeros(256);    // order table: pattern 0
-
-    ByteWriter cells;
-    cells.u8(0x83);  // note and instrument follow
-    cells.u8(49);    // C-4
-    cells.u8(1);
-    for (int i = 1; i < 64 * 2; ++i)
-        cells.u8(0x80);
-    w.u32(9);
-    w.u8(0);
-    w.u16(64);
-    w.u16(unsigned(cells.bytes.size()));
-    w.bytes.insert(w.bytes.end(), cells.bytes.begin(), cells.bytes.end());
-
-    w.u32(263);      // instrument header size
-    w.text("square", 22);
-    w.u8(0);
-    w.u16(1);        // samples
-    w.u32(40);       // sample header size
-    w.zeros(96);     // every note plays sample 0
-    w.zeros(48 + 48);
-    w.zeros(8);      // no envelope points, sustains or loops
-    w.u8(0);
-    w.u8(0);
-    w.zeros(4);      // no vibrato
-    w.u16(0);        // fadeout
-    w.zeros(22);
-
-    constexpr unsigned length = 32;
-    w.u32(length);
-    w.u32(0);
-    w.u32(length);   // the whole sample loops
-    w.u8(48);        // volume
-    w.u8(0);
-    w.u8(1);         // forward loop, 8-bit
-    w.u8(128);
-    w.u8(0);
-    w.u8(0);
-    w.text("square", 22);
-    // 8-bit samples are stored as deltas.
-    int previous = 0;
-    for (unsigned i = 0; i < length; ++i) {
-        const int value = i < length / 2 ? 64 : -64;
-        w.u8(unsigned(value - previous) & 0xff);
-        previous = value;
-    }
-    return w.bytes;
-}
-
-} // namespace
-
-std::vector<std::uint8_t> fixture_module()
-{
-    const std::string generated = std::string(TAVOLIN_RES_DIR) + "/zozom.xm";
-    if (fs::is_regular_file(generated)) {
-        std::vector<std::uint8_t> bytes = read_bytes(generated);
-        if (!bytes.empty())
-            return bytes;
-    }
-    return small_module();
-}
-
-void write_fixture_res(const std::string& root)
-{
-    const std::string res = root + "/res";
-    fs::create_directories(res);
-    SDL_Surface* background = make_background();
-    SDL_SaveBMP(background, (res + "/back.dat").c_str());
-    SDL_FreeSurface(background);
-    for (int i = 0; i < slide_count; ++i) {
-        SDL_Surface* slide = make_slide(i);
-        SDL_SaveBMP(slide, (res + "/sl" + std::to_string(i) + ".dat").c_str());
-        SDL_FreeSurface(slide);
-    }
-    write_bytes(res + "/zozom.xm", fixture_module());
 }
 
 //-----------------------------------------------------------------------------
@@ -346,6 +156,14 @@ std::optional<int> wait_exit(Child& child, std::chrono::milliseconds timeout)
     }
 }
 
+std::optional<int> wait_or_kill(Child& child, std::chrono::milliseconds timeout)
+{
+    const std::optional<int> status = wait_exit(child, timeout);
+    if (!status)
+        kill_child(child);
+    return status;
+}
+
 void kill_child(Child& child)
 {
     if (child.pid > 0) {
@@ -414,64 +232,65 @@ std::string sdl12_compat_dir()
     return dir;
 }
 
+bool add_compat_path(std::vector<std::string>& env)
+{
+    const std::string lib = sdl12_compat_dir();
+    if (!lib.empty())
+        env.push_back("LD_LIBRARY_PATH=" + lib);
+    return !lib.empty();
+}
+
 //-----------------------------------------------------------------------------
 // Xvfb
 //-----------------------------------------------------------------------------
 
-// The lock file names the server's pid: two tests racing for one display
-// number cannot both believe they own it.
-static int lock_owner(int number)
+// Xvfb takes the first free display number itself and writes it down fd 3
+// once it listens, so servers started at the same moment never race for one.
+bool XServer::start()
 {
-    std::ifstream lock("/tmp/.X" + std::to_string(number) + "-lock");
-    int pid = -1;
-    lock >> pid;
-    return pid;
-}
-
-// With many tests at once every number may be taken for a while; the search
-// goes round again until one is free.
-bool XServer::start(int first_number)
-{
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    for (int n = first_number; std::chrono::steady_clock::now() < give_up;
-         n = n + 1 < first_number + 9 ? n + 1 : first_number) {
-        if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-            usleep(20000);
-            continue;
-        }
-        const std::string display = ":" + std::to_string(n);
-        const int child = fork();
-        if (child == 0) {
-            setpgid(0, 0);
-            const int null_fd = open("/dev/null", O_RDWR);
-            dup2(null_fd, 0);
-            dup2(null_fd, 1);
-            dup2(null_fd, 2);
-            execlp("Xvfb", "Xvfb", display.c_str(), "-noreset", "-nolisten", "tcp",
-                   "-screen", "0", "640x480x24", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        bool exited = false;
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(child, nullptr, WNOHANG) == child) {
-                exited = true;
-                break;
-            }
-            if (lock_owner(n) == child &&
-                fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
-                pid = child;
-                number = n;
-                return true;
-            }
-            usleep(10000);
-        }
-        if (!exited) {
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
-        }
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0)
+        return false;
+    const int child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        const int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 1);
+        dup2(null_fd, 2);
+        if (ready[1] == 3)
+            fcntl(3, F_SETFD, 0);
+        else
+            dup2(ready[1], 3);
+        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
+               "640x480x24", static_cast<char*>(nullptr));
+        _exit(127);
     }
-    return false;
+    close(ready[1]);
+
+    std::string digits;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (digits.find('\n') == std::string::npos) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
+        pollfd p = {ready[0], POLLIN, 0};
+        char buf[16];
+        if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0)
+            break;
+        const ssize_t n = read(ready[0], buf, sizeof buf);
+        if (n <= 0)
+            break;
+        digits.append(buf, std::size_t(n));
+    }
+    close(ready[0]);
+    if (digits.find('\n') == std::string::npos) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        return false;
+    }
+    pid = child;
+    number = std::stoi(digits);
+    return true;
 }
 
 void XServer::stop()

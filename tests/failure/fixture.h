@@ -1,6 +1,6 @@
-// Test fixtures for the failure and long-run tests: a res/ folder in a
-// temporary directory, in-memory pictures like the ones the intro loads, the
-// real program started as a child process, and a private Xvfb server.
+// Test fixtures for the failure and long-run tests: a temporary folder, the
+// real program started as a child process, and a private Xvfb server. The
+// pictures, the module and res/ folders are the stand-in media's.
 #pragma once
 
 #include <SDL.h>
@@ -12,23 +12,9 @@
 #include <vector>
 
 #include "intro.h"
+#include "support/media.h"
 
-// ---- pictures -------------------------------------------------------------
-
-// 24-bit surfaces laid out as SDL_LoadBMP_RW returns a 24-bit BMP. The
-// background is a diagonal gradient; slide i is a flat colour with a frame, a
-// different colour for each i, so a wrong slide or a wrong alpha shows.
-SDL_Surface* make_background();
-SDL_Surface* make_slide(int index);
-std::array<std::uint8_t, 3> slide_colour(int index);
-std::array<std::uint8_t, 3> background_colour(int x, int y);
-
-// Gives the state its own copies of the seventeen pictures; free_fixture_pictures
-// releases them.
-void attach_fixture_pictures(IntroState& s);
-void free_fixture_pictures(IntroState& s);
-
-// ---- res/ folder ----------------------------------------------------------
+// ---- folders --------------------------------------------------------------
 
 // A fresh directory under $TMPDIR, removed (with everything in it) by the
 // destructor.
@@ -39,15 +25,6 @@ struct TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 };
-
-// Writes res/back.dat, res/sl0.dat..res/sl15.dat and res/zozom.xm into root.
-void write_fixture_res(const std::string& root);
-// A small XM module the mixer plays: the generated soundtrack when the build
-// has one, else a one-pattern module made here.
-std::vector<std::uint8_t> fixture_module();
-
-std::vector<std::uint8_t> read_bytes(const std::string& path);
-void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // ---- child processes ------------------------------------------------------
 
@@ -66,6 +43,8 @@ void drain_stderr(Child& child);
 // Waits for the child to end, up to timeout; the raw wait status, or nothing
 // if it is still running.
 std::optional<int> wait_exit(Child& child, std::chrono::milliseconds timeout);
+// wait_exit, and kill_child when the child is still running after timeout.
+std::optional<int> wait_or_kill(Child& child, std::chrono::milliseconds timeout);
 // Kills and reaps a child that is still running (test clean-up).
 void kill_child(Child& child);
 // True once the process has a handler of its own for SIGINT and SIGTERM.
@@ -91,16 +70,18 @@ std::string describe_status(int status);
 // (empty when it cannot be had).
 std::string intro_binary();
 std::string sdl12_compat_dir();
+// Points LD_LIBRARY_PATH in env at sdl12-compat; false when there is none.
+bool add_compat_path(std::vector<std::string>& env);
 
 // ---- Xvfb -----------------------------------------------------------------
 
-// A private X server on the first free display of :first..:first+8, started
-// with -noreset so that quick reconnects do not race a server reset.
+// A private X server on a display number it picks itself, started with
+// -noreset so that quick reconnects do not race a server reset.
 struct XServer {
     int pid = -1;
     int number = -1;
     std::string display() const { return ":" + std::to_string(number); }
-    bool start(int first);
+    bool start();
     void stop();
     ~XServer() { stop(); }
 };

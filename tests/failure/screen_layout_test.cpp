@@ -62,7 +62,7 @@ void compose_on(Frames& f)
 IntroState warmed_state(SDL_Surface* scratch, int frames)
 {
     IntroState s;
-    attach_fixture_pictures(s);
+    attach_standins(s);
     attach_screen(scratch);
     reset_effects(s);
     for (int i = 0; i < frames; ++i)
@@ -147,7 +147,7 @@ TEST_P(OtherScreens, DrawTheSamePictureAsTheOrdinaryScreen)
     }
 
     IntroState pictures = start;
-    free_fixture_pictures(pictures);
+    free_pictures(pictures);
     SDL_FreeSurface(scratch);
     SDL_FreeSurface(plain);
     SDL_FreeSurface(odd);
@@ -200,7 +200,7 @@ TEST_P(PhaseNearLimit, FramesMatchThoseOfTheSamePhaseLowDown)
     EXPECT_EQ(high.state.slideshow.fade_turns, low.state.slideshow.fade_turns);
 
     IntroState pictures = start;
-    free_fixture_pictures(pictures);
+    free_pictures(pictures);
     SDL_FreeSurface(high.screen);
     SDL_FreeSurface(low.screen);
     SDL_FreeSurface(scratch);

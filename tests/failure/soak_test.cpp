@@ -52,7 +52,7 @@ TEST(Soak, HundredThousandFramesStayFlatAndOnSchedule)
     constexpr long first_slide_frame = 274;
 
     TempDir dir;
-    write_fixture_res(dir.path);
+    ASSERT_TRUE(write_res(dir.path + "/res"));
     char old_cwd[4096];
     ASSERT_NE(getcwd(old_cwd, sizeof old_cwd), nullptr);
     ASSERT_EQ(chdir(dir.path.c_str()), 0);

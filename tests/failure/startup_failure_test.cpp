@@ -72,12 +72,6 @@ void spoil(const std::string& path, Damage d)
     }
 }
 
-// root reads a chmod 000 file all the same, so the case shows nothing then.
-bool skip_unreadable_as_root(Damage d)
-{
-    return d == Damage::unreadable && geteuid() == 0;
-}
-
 std::string listing(const std::string& root)
 {
     std::string names;
@@ -107,25 +101,50 @@ std::string case_name(const ::testing::TestParamInfo<BadFile>& info)
     return name;
 }
 
+// The intro started in folder, which must end by itself within 10 s with
+// status 1; its stderr, as lines (all of it in the failure message).
+std::vector<std::string> lines_of_failed_start(const std::string& folder,
+                                               const std::vector<std::string>& env)
+{
+    Child child = spawn({intro_binary()}, folder, env);
+    const std::optional<int> status = wait_or_kill(child, 10s);
+    if (!status) {
+        ADD_FAILURE() << "still running 10 s after start";
+        return {};
+    }
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
+        << describe_status(*status) << "\n" << child.stderr_text;
+    return lines_of(child.stderr_text);
+}
+
+// A start folder whose res/ has the one bad file of the case.
+class SpoiledRes : public ::testing::TestWithParam<BadFile> {
+protected:
+    TempDir dir;
+    BadFile bad = GetParam();
+
+    void SetUp() override
+    {
+        // root reads a chmod 000 file all the same, so the case shows nothing then.
+        if (bad.damage == Damage::unreadable && geteuid() == 0)
+            GTEST_SKIP() << "running as root, which reads a chmod 000 file anyway";
+        ASSERT_TRUE(write_res(dir.path + "/res"));
+        spoil(dir.path + "/" + bad.file, bad.damage);
+    }
+};
+
 //-----------------------------------------------------------------------------
 // A bad picture: status 1, one line naming it, no window, no sound
 //-----------------------------------------------------------------------------
 
-class BadPicture : public ::testing::TestWithParam<BadFile> {};
+class BadPicture : public SpoiledRes {};
 
 TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
 {
-    const BadFile bad = GetParam();
-    if (skip_unreadable_as_root(bad.damage))
-        GTEST_SKIP() << "running as root, which reads a chmod 000 file anyway";
-
-    TempDir dir;
-    write_fixture_res(dir.path);
-    spoil(dir.path + "/" + bad.file, bad.damage);
     const std::string before = listing(dir.path);
 
     XServer x;
-    ASSERT_TRUE(x.start(81)) << "no Xvfb could be started on :81..:89";
+    ASSERT_TRUE(x.start()) << "no Xvfb could be started";
     Display* d = connect_display(x.display());
     ASSERT_NE(d, nullptr);
     watch_new_windows(d);
@@ -135,9 +154,7 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
                         {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11",
                          "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw",
                          "SDL_DISKAUDIODELAY=0"});
-    const std::optional<int> status = wait_exit(child, 10s);
-    if (!status)
-        kill_child(child);
+    const std::optional<int> status = wait_or_kill(child, 10s);
     ASSERT_TRUE(status) << "still running 10 s after start";
     EXPECT_TRUE(WIFEXITED(*status)) << describe_status(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1) << describe_status(*status);
@@ -170,26 +187,16 @@ TEST(BadPictures, OneRunNamesEveryBadFile)
     for (const bool compat : {false, true}) {
         SCOPED_TRACE(compat ? "sdl12-compat" : "classic SDL 1.2");
         std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-        if (compat) {
-            const std::string lib = sdl12_compat_dir();
-            ASSERT_FALSE(lib.empty()) << "scripts/sdl12-compat.sh found no sdl12-compat";
-            env.push_back("LD_LIBRARY_PATH=" + lib);
-        }
+        if (compat)
+            ASSERT_TRUE(add_compat_path(env)) << "scripts/sdl12-compat.sh found no sdl12-compat";
         TempDir dir;
-        write_fixture_res(dir.path);
+        ASSERT_TRUE(write_res(dir.path + "/res"));
         spoil(dir.path + "/res/back.dat", Damage::missing);
         spoil(dir.path + "/res/sl3.dat", Damage::garbage);
         spoil(dir.path + "/res/sl15.dat", Damage::truncated);
 
-        Child child = spawn({intro_binary()}, dir.path, env);
-        const std::optional<int> status = wait_exit(child, 10s);
-        if (!status)
-            kill_child(child);
-        ASSERT_TRUE(status) << "still running 10 s after start";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
-
-        const std::vector<std::string> lines = lines_of(child.stderr_text);
-        ASSERT_EQ(lines.size(), 3u) << child.stderr_text;
+        const std::vector<std::string> lines = lines_of_failed_start(dir.path, env);
+        ASSERT_EQ(lines.size(), 3u);
         EXPECT_NE(lines[0].find("res/back.dat"), std::string::npos) << lines[0];
         EXPECT_NE(lines[1].find("res/sl3.dat"), std::string::npos) << lines[1];
         EXPECT_NE(lines[2].find("res/sl15.dat"), std::string::npos) << lines[2];
@@ -200,18 +207,10 @@ TEST(BadPictures, OneRunNamesEveryBadFile)
 // Bad music: the intro runs silent after one warning; SIGTERM ends it
 //-----------------------------------------------------------------------------
 
-class BadMusic : public ::testing::TestWithParam<BadFile> {};
+class BadMusic : public SpoiledRes {};
 
 TEST_P(BadMusic, RunsSilentWithOneWarning)
 {
-    const BadFile bad = GetParam();
-    if (skip_unreadable_as_root(bad.damage))
-        GTEST_SKIP() << "running as root, which reads a chmod 000 file anyway";
-
-    TempDir dir;
-    write_fixture_res(dir.path);
-    spoil(dir.path + "/" + bad.file, bad.damage);
-
     Child child = spawn({intro_binary()}, dir.path,
                         {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
     // The warning, if any, comes after the stop handlers are in place.
@@ -228,9 +227,7 @@ TEST_P(BadMusic, RunsSilentWithOneWarning)
     ASSERT_TRUE(warned) << "no warning within 10 s: " << child.stderr_text;
 
     kill(child.pid, SIGTERM);
-    const std::optional<int> status = wait_exit(child, 5s);
-    if (!status)
-        kill_child(child);
+    const std::optional<int> status = wait_or_kill(child, 5s);
     ASSERT_TRUE(status) << "SIGTERM did not end it within 5 s";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
 
@@ -259,24 +256,15 @@ TEST(NoDisplay, OneLineAndStatusOne)
 {
     for (const bool compat : {false, true}) {
         SCOPED_TRACE(compat ? "sdl12-compat" : "classic SDL 1.2");
-        // A display number nothing listens on (the servers here use :81..:89).
+        // A display number nothing listens on: the tests' servers take the lowest free.
         std::vector<std::string> env = {"SDL_VIDEODRIVER=x11", "DISPLAY=:79",
                                         "SDL_AUDIODRIVER=dummy"};
-        if (compat) {
-            const std::string lib = sdl12_compat_dir();
-            ASSERT_FALSE(lib.empty()) << "scripts/sdl12-compat.sh found no sdl12-compat";
-            env.push_back("LD_LIBRARY_PATH=" + lib);
-        }
+        if (compat)
+            ASSERT_TRUE(add_compat_path(env)) << "scripts/sdl12-compat.sh found no sdl12-compat";
         TempDir dir;
-        write_fixture_res(dir.path);
-        Child child = spawn({intro_binary()}, dir.path, env);
-        const std::optional<int> status = wait_exit(child, 10s);
-        if (!status)
-            kill_child(child);
-        ASSERT_TRUE(status) << "still running 10 s after start";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
-        const std::vector<std::string> lines = lines_of(child.stderr_text);
-        ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
+        ASSERT_TRUE(write_res(dir.path + "/res"));
+        const std::vector<std::string> lines = lines_of_failed_start(dir.path, env);
+        ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("window"), std::string::npos) << lines[0];
     }
 }

@@ -34,18 +34,15 @@ struct RunningIntro {
 // Starts the intro and waits for its window and its stop handlers.
 void start_intro(RunningIntro& r, Sdl sdl, const std::string& audio_driver)
 {
-    write_fixture_res(r.dir.path);
-    ASSERT_TRUE(r.x.start(81)) << "no Xvfb could be started on :81..:89";
+    ASSERT_TRUE(write_res(r.dir.path + "/res"));
+    ASSERT_TRUE(r.x.start()) << "no Xvfb could be started";
     r.display = connect_display(r.x.display());
     ASSERT_NE(r.display, nullptr);
 
     std::vector<std::string> env = {"DISPLAY=" + r.x.display(), "SDL_VIDEODRIVER=x11",
                                     "SDL_AUDIODRIVER=" + audio_driver};
-    if (sdl == Sdl::compat) {
-        const std::string lib = sdl12_compat_dir();
-        ASSERT_FALSE(lib.empty()) << "scripts/sdl12-compat.sh found no sdl12-compat";
-        env.push_back("LD_LIBRARY_PATH=" + lib);
-    }
+    if (sdl == Sdl::compat)
+        ASSERT_TRUE(add_compat_path(env)) << "scripts/sdl12-compat.sh found no sdl12-compat";
     r.child = spawn({intro_binary()}, r.dir.path, env);
     r.window = wait_for_window(r.display, "Tavolin 2", 15s);
     ASSERT_NE(r.window, 0u) << "no window titled \"Tavolin 2\" within 15 s; stderr: "
@@ -66,9 +63,7 @@ void send_escape(RunningIntro& r)
 {
     Child xdotool = spawn({"/usr/bin/xdotool", "key", "--window", std::to_string(r.window), "Escape"},
                           r.dir.path, {"DISPLAY=" + r.x.display()});
-    const std::optional<int> status = wait_exit(xdotool, 10s);
-    if (!status)
-        kill_child(xdotool);
+    const std::optional<int> status = wait_or_kill(xdotool, 10s);
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << "xdotool failed: " << xdotool.stderr_text;
 }

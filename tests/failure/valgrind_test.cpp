@@ -18,7 +18,7 @@ TEST(Valgrind, TwoThousandFramesCleanAndLeakFree)
 {
     constexpr long frames = 2000;
     TempDir dir;
-    write_fixture_res(dir.path);
+    ASSERT_TRUE(write_res(dir.path + "/res"));
     const std::string log = dir.path + "/valgrind.log";
     const std::string count = dir.path + "/frames";
 
@@ -31,9 +31,7 @@ TEST(Valgrind, TwoThousandFramesCleanAndLeakFree)
                          "TAVOLIN_FRAME_LIMIT=" + std::to_string(frames),
                          "TAVOLIN_FRAME_COUNT_FILE=" + count});
     // 2,000 frames of 40 ms plus valgrind's slowdown: well under four minutes.
-    const std::optional<int> status = wait_exit(child, 240s);
-    if (!status)
-        kill_child(child);
+    const std::optional<int> status = wait_or_kill(child, 240s);
     std::ifstream log_in(log);
     const std::string report((std::istreambuf_iterator<char>(log_in)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(status) << "still running after 240 s\n" << report;

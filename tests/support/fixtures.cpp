@@ -1,63 +1,74 @@
-// Fixture pictures and intro states for the in-process tests.
-#include "draw/pixel.h"
+// Fixture screens and intro states for the in-process tests, and the plain
+// drawing loop.
 #include "support/fixtures.h"
 
 #include "data/scroll_text.h"
-#include "effects/scroller.h"
+#include "support/media.h"
+
+//-----------------------------------------------------------------------------
+// Screens and states
+//-----------------------------------------------------------------------------
 
 SDL_Surface* make_screen(int pitch)
 {
+    constexpr Uint32 r = 0xf800, g = 0x07e0, b = 0x001f;
     if (pitch == 0)
-        return SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
-    void* pixels = SDL_calloc(size_t(pitch) * 240, 1);
-    return SDL_CreateRGBSurfaceFrom(pixels, 320, 240, 16, pitch, 0xf800, 0x07e0, 0x001f, 0);
+        return SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height, 16, r, g, b, 0);
+    void* pixels = SDL_calloc(size_t(pitch) * window_height, 1);
+    return SDL_CreateRGBSurfaceFrom(pixels, window_width, window_height, 16, pitch, r, g, b, 0);
 }
 
-SDL_Surface* make_picture(int w, int h, Uint8 r, Uint8 g, Uint8 b)
+void free_screen(SDL_Surface* surface)
 {
-    SDL_Surface* p = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0x0000ff, 0x00ff00, 0xff0000, 0);
-    SDL_FillRect(p, nullptr, SDL_MapRGB(p->format, r, g, b));
-    return p;
+    if (surface == nullptr)
+        return;
+    void* own_pixels = surface->flags & SDL_PREALLOC ? surface->pixels : nullptr;
+    SDL_FreeSurface(surface);
+    SDL_free(own_pixels);
 }
 
-SDL_Surface* make_background()
+std::uint16_t pixel_at(const SDL_Surface* surface, int x, int y)
 {
-    SDL_Surface* p = make_picture(320, 240, 0, 0, 0);
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) {
-            Uint8* px = static_cast<Uint8*>(p->pixels) + y * p->pitch + x * 3;
-            px[0] = Uint8(40 + x / 4);
-            px[1] = Uint8(60 + y / 4);
-            px[2] = Uint8(90);
-        }
-    return p;
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+    return reinterpret_cast<const std::uint16_t*>(row)[x];
 }
 
 void prepare_intro(IntroState& s, SDL_Surface* screen)
 {
     reset_effects(s);
     attach_screen(screen);
-    s.background_image = make_background();
-    for (int i = 0; i < slide_count; ++i)
-        s.slide_images[i] = make_picture(128, 120, Uint8(16 * i), Uint8(255 - 16 * i), Uint8(7 * i));
+    attach_standins(s);
 }
 
-void free_pictures_of(IntroState& s)
+void IntroTest::SetUp()
 {
-    for (SDL_Surface*& p : s.slide_images) {
-        SDL_FreeSurface(p);
-        p = nullptr;
-    }
-    SDL_FreeSurface(s.background_image);
-    s.background_image = nullptr;
+    surface = make_screen();
+    prepare_intro(s, surface);
+    fill(grey);
 }
 
-std::string grid_art(const IntroState& s, int first, int width, int cell_from, int cell_to)
+void IntroTest::TearDown()
+{
+    free_pictures(s);
+    screen = nullptr;
+    free_screen(surface);
+}
+
+void IntroTest::fill(std::uint16_t v)
+{
+    SDL_FillRect(surface, nullptr, v);
+}
+
+//-----------------------------------------------------------------------------
+// String art
+//-----------------------------------------------------------------------------
+
+std::string grid_art(const ScrollerState& s, int first, int width, int cell_from, int cell_to)
 {
     std::string art;
     for (int c = cell_from; c <= cell_to; ++c) {
         for (int sl = first; sl < first + width; ++sl)
-            art += s.scroller.scroll_grid[sl][c] != 0 ? '#' : '.';
+            art += s.scroll_grid[sl][c] != 0 ? '#' : '.';
         art += '\n';
     }
     return art;
@@ -79,12 +90,73 @@ std::string blank_art(int width)
     return a;
 }
 
+// Font rows 2..14, two cells each.
 const char* const heart_art =
-    ".......\n.......\n.......\n.......\n"   // font rows 2, 3
-    ".##.##.\n.##.##.\n"                     // row 4
-    "#######\n#######\n#######\n#######\n"   // rows 5, 6
-    "#######\n#######\n#######\n#######\n"   // rows 7, 8
-    ".#####.\n.#####.\n"                     // row 9
-    "..###..\n..###..\n"                     // row 10
-    "...#...\n...#...\n"                     // row 11
-    ".......\n.......\n.......\n.......\n.......\n.......\n";  // rows 12..14
+    ".......\n"
+    ".......\n"
+    ".......\n"
+    ".......\n"
+    ".##.##.\n"
+    ".##.##.\n"
+    "#######\n"
+    "#######\n"
+    "#######\n"
+    "#######\n"
+    "#######\n"
+    "#######\n"
+    "#######\n"
+    "#######\n"
+    ".#####.\n"
+    ".#####.\n"
+    "..###..\n"
+    "..###..\n"
+    "...#...\n"
+    "...#...\n"
+    ".......\n"
+    ".......\n"
+    ".......\n"
+    ".......\n"
+    ".......\n"
+    ".......\n";
+
+//-----------------------------------------------------------------------------
+// The plain drawing loop
+//-----------------------------------------------------------------------------
+
+void plain_store(SDL_Surface* target, int x, int y, int colour)
+{
+    if (x < 0 || x >= window_width || y < 0 || y >= window_height)
+        return;
+    auto* row = static_cast<std::uint8_t*>(target->pixels) + y * target->pitch;
+    reinterpret_cast<std::uint16_t*>(row)[x] = std::uint16_t(colour);
+}
+
+static void plain_block(SDL_Surface* target, int x, int y, int colour)
+{
+    for (int k = 0; k < 4; ++k)
+        plain_store(target, x + k % 2, y + k / 2, colour);
+}
+
+void plain_draw(const ScrollerState& s, std::int32_t frame_phase, SDL_Surface* target,
+                Layers layers)
+{
+    for (int sl = 0; sl <= last_shown_slice; ++sl)
+        for (int c = 0; c < grid_cells; ++c) {
+            const int v = s.scroll_grid[sl + scroll_step][c];
+            if (v == 0)
+                continue;
+            const int dx = s.sine_table[(sl + c) % sine_entries];
+            const int dy = s.sine_table[(frame_phase + sl + c) % sine_entries];
+            const int x = strip_x + sl + dx, y = strip_y + c + dy;
+            if (layers != Layers::letters)
+                plain_block(target, x + shadow_dx, y + shadow_dy, 0);
+            if (layers != Layers::shadows)
+                plain_block(target, x, y, v);
+        }
+}
+
+void plain_shift(ScrollerState& s)
+{
+    for (int sl = 0; sl <= last_shown_slice; ++sl)
+        s.scroll_grid[sl] = s.scroll_grid[sl + scroll_step];
+}

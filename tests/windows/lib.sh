@@ -48,16 +48,10 @@ stand_in_icon()
     icotool -c -o "$ico" "${args[@]}"
 }
 
-# A flat background and sixteen flat slides, each where the intro looks.
+# The tests' stand-in pictures and module, written by the native standin_res.
 stand_in_pictures()
 {
-    local res=$1 i
-    need_stand_in_tool
-    mkdir -p "$res"
-    convert -size 320x240 xc:'#102040' "BMP3:$res/back.dat"
-    for i in $(seq 0 15); do
-        convert -size 120x100 xc:"rgb($((i * 16)),120,60)" "BMP3:$res/sl$i.dat"
-    done
+    "$TAVOLIN_STANDIN_RES" "$1"
 }
 
 pictures_complete()

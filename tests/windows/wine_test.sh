@@ -20,26 +20,9 @@ if [[ ! -f $WINEPREFIX/system.reg ]]; then
 fi
 cleanups+=("wineserver -k 2>/dev/null")
 
-# A private Xvfb on the first free display from 73 up.
-for number in $(seq 73 99); do
-    [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-    Xvfb ":$number" -noreset -nolisten tcp -screen 0 640x480x24 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    cleanups+=("kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null")
-    for _ in $(seq 100); do
-        xdpyinfo -display ":$number" >/dev/null 2>&1 && break
-        kill -0 "$xvfb_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    # Our own server, not one another test started there at the same moment.
-    if kill -0 "$xvfb_pid" 2>/dev/null && xdpyinfo -display ":$number" >/dev/null 2>&1; then
-        export DISPLAY=:$number
-        break
-    fi
-done
-[[ -n ${DISPLAY:-} ]] || { cat "$work/xvfb.log"; echo "FAIL: no Xvfb"; exit 1; }
-unset XAUTHORITY
-echo "Xvfb on $DISPLAY"
+source "$(dirname "$0")/../support/xvfb.sh"
+start_xvfb || { echo "FAIL: no Xvfb"; exit 1; }
+cleanups+=("kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null")
 
 unzip -q "$TAVOLIN_WINDOWS_OUT/tavolin2-windows.zip" -d "$work"
 folder=$work/tavolin2-windows

@@ -9,7 +9,7 @@
 //   Tuning and helpers   note_hz, Rng, Biquad
 //   Tonal voices         ToneRecipe, render_tone, lead/arp/pad/bass/bell
 //   Drums                kick, snare, hats, crash
-//   Voice table          synth_voice
+//   Voice table          voices, synth_voice
 #include "synth.h"
 
 #include <algorithm>
@@ -152,7 +152,8 @@ void render_tone(const ToneRecipe& recipe, SynthInstrument& inst)
                 double x = 2 * pi * cycles * i / loop;
                 double v = 0;
                 for (int k = 1; k <= harmonics; ++k)
-                    if (amp[k] != 0.0) v += amp[k] * std::sin(k * (x + osc_phase) + recipe.phase(k));
+                    if (amp[k] != 0.0)
+                        v += amp[k] * std::sin(k * (x + osc_phase) + recipe.phase(k));
                 s[i] += v;
             }
         }
@@ -284,53 +285,49 @@ std::vector<double> metal(std::uint32_t seed, double seconds, double decay, doub
     return s;
 }
 
-} // namespace
-
 // ----------------------------------------------------------- voice table ---
 
+std::vector<double> hat() { return metal(0x68617431u, 0.09, 0.02, 7500); }
+std::vector<double> openhat() { return metal(0x68617432u, 0.45, 0.12, 7000); }
+std::vector<double> crash() { return metal(0x63726173u, 1.5, 0.45, 4500); }
+
+// A voice is a tone recipe or a drum, and the volume envelope it plays with.
+struct Voice {
+    const char* name;
+    const ToneRecipe* tone;
+    std::vector<double> (*drum)();
+    VolumeEnvelope envelope;
+};
+
+constexpr Voice voices[] = {
+    {"lead", &lead_tone, nullptr, {4, {{{0, 44}, {2, 64}, {14, 50}, {36, 0}}}, 2, 0x300}},
+    {"arp", &arp_tone, nullptr, {5, {{{0, 64}, {3, 40}, {9, 18}, {18, 6}, {30, 0}}}, -1, 0}},
+    {"pad", &pad_tone, nullptr, {4, {{{0, 0}, {14, 64}, {40, 54}, {90, 0}}}, 2, 0x180}},
+    {"bass", &bass_tone, nullptr, {3, {{{0, 64}, {10, 56}, {16, 0}}}, 1, 0x800}},
+    {"bell", &bell_tone, nullptr, {4, {{{0, 64}, {16, 44}, {70, 20}, {200, 0}}}, -1, 0}},
+    {"kick", nullptr, kick, {}},
+    {"snare", nullptr, snare, {}},
+    {"hat", nullptr, hat, {}},
+    {"openhat", nullptr, openhat, {}},
+    {"crash", nullptr, crash, {}},
+};
+
+} // namespace
 
 const char* synth_voice_names()
 {
     return "lead arp pad bass bell kick snare hat openhat crash";
 }
 
-bool synth_voice(const std::string& voice, SynthInstrument& out)
+bool synth_voice(const std::string& name, SynthInstrument& out)
 {
     out = SynthInstrument{};
-    VolumeEnvelope& env = out.envelope;
-    if (voice == "lead") {
-        render_tone(lead_tone, out);
-        env.points = {{0, 44}, {2, 64}, {14, 50}, {36, 0}};
-        env.sustain = 2;
-        env.fadeout = 0x300;
-    } else if (voice == "arp") {
-        render_tone(arp_tone, out);
-        env.points = {{0, 64}, {3, 40}, {9, 18}, {18, 6}, {30, 0}};
-    } else if (voice == "pad") {
-        render_tone(pad_tone, out);
-        env.points = {{0, 0}, {14, 64}, {40, 54}, {90, 0}};
-        env.sustain = 2;
-        env.fadeout = 0x180;
-    } else if (voice == "bass") {
-        render_tone(bass_tone, out);
-        env.points = {{0, 64}, {10, 56}, {16, 0}};
-        env.sustain = 1;
-        env.fadeout = 0x800;
-    } else if (voice == "bell") {
-        render_tone(bell_tone, out);
-        env.points = {{0, 64}, {16, 44}, {70, 20}, {200, 0}};
-    } else if (voice == "kick") {
-        one_shot(out, "kick", kick());
-    } else if (voice == "snare") {
-        one_shot(out, "snare", snare());
-    } else if (voice == "hat") {
-        one_shot(out, "hat", metal(0x68617431u, 0.09, 0.02, 7500));
-    } else if (voice == "openhat") {
-        one_shot(out, "open hat", metal(0x68617432u, 0.45, 0.12, 7000));
-    } else if (voice == "crash") {
-        one_shot(out, "crash", metal(0x63726173u, 1.5, 0.45, 4500));
-    } else {
-        return false;
+    for (const Voice& v : voices) {
+        if (name != v.name) continue;
+        if (v.tone) render_tone(*v.tone, out);
+        else one_shot(out, v.name, v.drum());
+        out.envelope = v.envelope;
+        return true;
     }
-    return true;
+    return false;
 }

@@ -623,7 +623,9 @@ constexpr HeaderWord header_words[] = {
 bool read_section_line(Reader& r, Reading& f, const Words& w)
 {
     if (w[0] == "end") {
+        int end_line = r.line;  // errors name the section's own lines
         bool ok = compile_section(r, f.defs, f.pending, *f.open);
+        r.line = end_line;
         f.pending.clear();
         f.open = nullptr;
         return ok;

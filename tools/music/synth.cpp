@@ -3,7 +3,8 @@
 // seamless by construction, and harmonics above a fixed ceiling are never
 // generated, so high notes do not alias. One sample per octave keeps both the
 // brightness and the baked-in time envelopes alike across the range. Drums are
-// rendered in the time domain from a fixed-seed noise generator.
+// rendered in the time domain from a fixed-seed noise generator and kept below
+// the 22,050 Hz mix's reach (band_limit), so they do not alias either.
 //
 // Index
 //   Tuning and helpers   note_hz, Rng, Biquad

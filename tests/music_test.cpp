@@ -2,12 +2,17 @@
 // (MikMod) the way the intro plays it, loaded and rendered by libopenmpt and
 // libxmp, and made again by xmgen to show it comes out the same every time.
 // The players exit 0 whatever happens, so their text is what is checked.
+// The arrangement's promises are measured on renders: how far its loudness
+// moves, the lead over the pads, a breakdown without them, nothing above the
+// 22,050 Hz mix's reach.
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -139,7 +144,7 @@ TEST_F(Music, OpenmptAndXmpAgreeOnTheLength)
 }
 
 // Both render the whole song; skip the WAV header and look at the music.
-TEST_F(Music, OpenmptAndXmpRendersAreNotSilent)
+TEST_F(Music, OpenmptAndXmpRendersAreLoudButUnclipped)
 {
     const fs::path copy = work_dir / "render.xm";
     fs::copy_file(module_path, copy, fs::copy_options::overwrite_existing);
@@ -153,7 +158,205 @@ TEST_F(Music, OpenmptAndXmpRendersAreNotSilent)
         auto s = read_pcm(wav, 44);
         EXPECT_GT(s.size(), 90u * 44100 * 2) << wav;
         EXPECT_GT(peak(s, 0, s.size()), 32768 / 4) << wav;
+        EXPECT_LT(peak(s, 0, s.size()), 32767) << wav;
     }
+}
+
+// ------------------------------------------------------- the arrangement ---
+
+// A WAV file's frames, its channels averaged; rate from its header.
+struct Sound {
+    int rate = 0;
+    std::vector<double> mono;
+};
+
+std::uint32_t little(const std::vector<char>& b, std::size_t at, int bytes)
+{
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(b[at + i]);
+    return v;
+}
+
+Sound read_wav(const fs::path& path)
+{
+    auto b = read_bytes(path);
+    Sound out;
+    int channels = 2;
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        std::uint32_t size = little(b, at + 4, 4);
+        if (!std::memcmp(&b[at], "fmt ", 4)) {
+            channels = static_cast<int>(little(b, at + 10, 2));
+            out.rate = static_cast<int>(little(b, at + 12, 4));
+        } else if (!std::memcmp(&b[at], "data", 4)) {
+            std::size_t end = std::min<std::size_t>(b.size(), at + 8 + size);
+            for (std::size_t i = at + 8; i + 2 * channels <= end; i += 2 * channels) {
+                double sum = 0;
+                for (int c = 0; c < channels; ++c)
+                    sum += static_cast<std::int16_t>(little(b, i + 2 * c, 2));
+                out.mono.push_back(sum / channels);
+            }
+            break;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return out;
+}
+
+// RMS in dB of full scale over [from, to) seconds.
+double level_db(const Sound& s, double from, double to)
+{
+    auto a = static_cast<std::size_t>(from * s.rate);
+    auto b = std::min(s.mono.size(), static_cast<std::size_t>(to * s.rate));
+    double sum = 1e-9;
+    for (std::size_t i = a; i < b; ++i) sum += s.mono[i] * s.mono[i];
+    return 10 * std::log10(sum / std::max<std::size_t>(1, b - a) / (32768.0 * 32768.0));
+}
+
+Sound render_openmpt()
+{
+    const fs::path copy = work_dir / "arrangement.xm", wav = work_dir / "arrangement.xm.wav";
+    fs::copy_file(module_path, copy, fs::copy_options::overwrite_existing);
+    fs::remove(wav);
+    run("openmpt123 --quiet --render --output-type wav --samplerate 44100 --no-float --dither 0 '" +
+        copy.string() + "'");
+    return read_wav(wav);
+}
+
+// libxmp with only the given channels sounding ("0" or "4,5").
+Sound render_xmp_solo(const std::string& channels)
+{
+    const fs::path wav = work_dir / ("solo-" + channels + ".wav");
+    fs::remove(wav);
+    run("xmp -q -S " + channels + " -o '" + wav.string() + "' '" + module_path.string() + "'");
+    return read_wav(wav);
+}
+
+// The song's channels, as zozom.song names them.
+constexpr const char* lead = "0";
+constexpr const char* arp_and_pads = "2,4,5";
+constexpr const char* pads = "4,5";
+
+// Seconds per 64-row pattern, from the module's speed and tempo.
+double pattern_seconds()
+{
+    auto b = read_bytes(module_path);
+    return 64 * little(b, 76, 2) * 2.5 / little(b, 78, 2);
+}
+
+// Between the loudest and the quietest five seconds, once the song is under
+// way: a song whose texture never changes stays within 2 dB.
+TEST_F(Music, LoudnessMovesByAtLeastSixDecibels)
+{
+    Sound s = render_openmpt();
+    ASSERT_EQ(s.rate, 44100);
+    double loudest = -200, quietest = 0;
+    for (double at = 10; (at + 5) * s.rate <= s.mono.size(); at += 5) {
+        double db = level_db(s, at, at + 5);
+        loudest = std::max(loudest, db);
+        quietest = std::min(quietest, db);
+    }
+    EXPECT_GE(loudest - quietest, 6.0) << "loudest " << loudest << " dB, quietest " << quietest;
+}
+
+TEST_F(Music, LeadStandsAboveThePads)
+{
+    Sound l = render_xmp_solo(lead), p = render_xmp_solo(pads);
+    ASSERT_GT(l.mono.size(), 90u * 44100);
+    ASSERT_GT(p.mono.size(), 90u * 44100);
+    double end = static_cast<double>(l.mono.size()) / l.rate;
+    EXPECT_GE(level_db(l, 0, end) - level_db(p, 0, end), 3.0);
+}
+
+// A whole pattern, past the opening, in which the band plays on while the
+// arpeggio and both pads are silent.
+TEST_F(Music, BreakdownDropsThePadsAndTheArpeggio)
+{
+    Sound quiet = render_xmp_solo(arp_and_pads), all = render_xmp_solo("0-7");
+    double rows = pattern_seconds();
+    ASSERT_GT(rows, 5.0);
+    int found = 0;
+    for (double at = rows; (at + rows) * all.rate <= all.mono.size(); at += rows)
+        if (level_db(quiet, at + 0.5, at + rows) < -50 && level_db(all, at, at + rows) > -35)
+            ++found;
+    EXPECT_GE(found, 1);
+}
+
+// Every pattern differs from every other: xmgen stores identical ones once,
+// so as many patterns as orders means no section comes back verbatim.
+TEST_F(Music, NoSectionRepeatsVerbatim)
+{
+    auto b = read_bytes(module_path);
+    ASSERT_GT(b.size(), 80u);
+    std::uint32_t orders = little(b, 64, 2), patterns = little(b, 70, 2);
+    EXPECT_EQ(patterns, orders);
+    EXPECT_GE(little(b, 68, 2), 6u) << "channels";
+    EXPECT_GE(little(b, 72, 2), 6u) << "instruments";
+}
+
+// Power above 11 kHz against the whole, from a Hann-windowed FFT over the
+// render in blocks.
+double share_above_db(const Sound& s, double hz)
+{
+    constexpr std::size_t n = 4096;
+    double above = 1e-12, total = 1e-12;
+    std::vector<std::complex<double>> x(n);
+    for (std::size_t at = 0; at + n <= s.mono.size(); at += n) {
+        for (std::size_t i = 0; i < n; ++i)
+            x[i] = s.mono[at + i] * (0.5 - 0.5 * std::cos(2 * M_PI * i / n));
+        for (std::size_t i = 1, j = 0; i < n; ++i) {  // bit-reversed order
+            std::size_t bit = n >> 1;
+            for (; j & bit; bit >>= 1) j ^= bit;
+            j ^= bit;
+            if (i < j) std::swap(x[i], x[j]);
+        }
+        for (std::size_t len = 2; len <= n; len <<= 1) {
+            std::complex<double> step = std::polar(1.0, -2 * M_PI / len);
+            for (std::size_t i = 0; i < n; i += len) {
+                std::complex<double> w = 1;
+                for (std::size_t k = 0; k < len / 2; ++k, w *= step) {
+                    auto u = x[i + k], v = x[i + k + len / 2] * w;
+                    x[i + k] = u + v;
+                    x[i + k + len / 2] = u - v;
+                }
+            }
+        }
+        for (std::size_t k = 1; k < n / 2; ++k) {
+            double power = std::norm(x[k]);
+            total += power;
+            if (k * static_cast<double>(s.rate) / n >= hz) above += power;
+        }
+    }
+    return 10 * std::log10(above / total);
+}
+
+// The intro mixes at 22,050 Hz: what a voice has above 11 kHz is lost there or
+// folds back as noise, so the song has next to nothing up there.
+TEST_F(Music, LittleAboveElevenKilohertz)
+{
+    Sound s = render_openmpt();
+    ASSERT_GT(s.mono.size(), 90u * 44100);
+    EXPECT_LT(share_above_db(s, 11000), -40.0);
+}
+
+// ----------------------------------------------------------- mixrender ---
+
+// The render through SDL_mixer is one turn of the intro's loop: as long as
+// the song (no silence after it that the intro never plays), ending in sound.
+TEST_F(Music, MixrenderWritesOneTurnOfTheLoop)
+{
+    const fs::path wav = work_dir / "mixrender.wav";
+    fs::remove(wav);
+    const std::string module = "'" + module_path.string() + "'";
+    std::string said = run("'" MIXRENDER "' " + module + " '" + wav.string() + "'; echo status $?");
+    ASSERT_NE(said.find("status 0"), std::string::npos) << said;
+    Sound s = read_wav(wav);
+    ASSERT_EQ(s.rate, 22050);
+    ASSERT_GT(s.mono.size(), 90u * 22050);
+    double seconds = static_cast<double>(s.mono.size()) / s.rate;
+    double song = openmpt_seconds(run("openmpt123 --info --subsong 0 " + module));
+    EXPECT_NEAR(seconds, song, 0.3) << "MikMod's song against libopenmpt's";
+    auto last = std::find_if(s.mono.rbegin(), s.mono.rend(), [](double v) { return v != 0; });
+    EXPECT_LT(last - s.mono.rbegin(), s.rate / 20) << "silence at the end";
 }
 
 // ------------------------------------------------------------- xmgen ---
@@ -183,6 +386,10 @@ TEST_F(Music, SongErrorsNameTheLine)
         {"an overlong line", head + "section s\na .:64\nb (C4:16)*5\nend\norder s\n", ":6:"},
         {"an unknown chord", head + "figure f C3 1:4\nsection s\nchords Hm:64\na = f\nb .:64\nend\norder s\n", ":6:"},
         {"a missing section", head + "order nowhere\n", ":4:"},
+        {"a short line after a section",
+         head + "section s\na .:64\nb .:64\nend\nsection t\na C4:16\nb .:64\nend\norder s t\n",
+         ":9:"},
+        {"a fade too steep", head + "section s\na C4:2 <16:62\nb .:64\nend\norder s\n", ":5:"},
     };
     for (const auto& c : cases) {
         const fs::path song = work_dir / "bad.song", out = work_dir / "bad.xm";

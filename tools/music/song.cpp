@@ -1,37 +1,50 @@
 // The song notation's compiler: reads a .song file line by line, checks every
 // section adds up to one pattern per channel, lays the ordered sections end to
 // end and fills echo channels. The notation itself is described at the top of
-// zozom.song.
+// zozom.song. The first error is printed as file:line and every later step
+// gives up; nothing throws.
 //
 // Index
-//   Errors and words     fail, split_words, expand_groups
-//   Pitches and chords   parse_note, parse_chord, place_degree
-//   Tokens               parse_token
-//   Sections             compile_explicit, compile_follow, compile_section
-//   File                 compile_song
+//   Errors and words     Reader, fail, split_words, expand_groups
+//   Numbers, pitches     parse_number, parse_note, parse_chord, place_degree
+//   Tokens               Token, parse_token
+//   Placing steps        Placer, place
+//   Sections             compile_explicit, compile_follow, read_chords, compile_section
+//   Header lines         read_title ... header_words
+//   Song                 read_line, lay_out, fill_echoes, compile_song
 #include "song.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
+using Words = std::vector<std::string>;
+
 // ---------------------------------------------------------------- errors ---
 
-struct SongError {
-    int line;
-    std::string what;
+// Where the compiler is in the file; ok turns false at the first error.
+struct Reader {
+    const char* path;
+    int line = 0;
+    bool ok = true;
 };
 
-[[noreturn]] void fail(int line, const std::string& what)
+// Reports an error at the current line (only the first one: the rest follow
+// from it) and returns false for the caller to pass on.
+bool fail(Reader& r, const std::string& what)
 {
-    throw SongError{line, what};
+    if (r.ok) std::fprintf(stderr, "%s:%d: %s\n", r.path, r.line, what.c_str());
+    r.ok = false;
+    return false;
 }
 
-std::vector<std::string> split_words(std::string text)
+Words split_words(std::string text)
 {
     // "#" opens a comment only as a word of its own: F#4 is a note.
     for (std::size_t i = 0; i < text.size(); ++i)
@@ -47,75 +60,112 @@ std::vector<std::string> split_words(std::string text)
         else spaced += c;
     }
     std::istringstream in(spaced);
-    std::vector<std::string> words;
+    Words words;
     for (std::string w; in >> w;) words.push_back(w);
     return words;
 }
 
-// "( a b )*3 c" -> "a b a b a b c", nesting allowed.
-std::vector<std::string> expand_groups(const std::vector<std::string>& words, std::size_t& i, int line,
-                                       bool inner)
+// "( a b )*3 c" -> "a b a b a b c", nesting allowed. Each "(" marks where its
+// group starts in the output; its ")" copies the group out again.
+bool expand_groups(Reader& r, const Words& words, std::size_t first, Words& out)
 {
-    std::vector<std::string> out;
-    while (i < words.size()) {
-        const std::string& w = words[i++];
+    out.clear();
+    std::vector<std::size_t> opens;
+    for (std::size_t i = first; i < words.size(); ++i) {
+        const std::string& w = words[i];
         if (w == "(") {
-            auto body = expand_groups(words, i, line, true);
-            const std::string& close = words[i - 1];
-            int times = 1;
-            if (close.size() > 2 && close[1] == '*') times = std::stoi(close.substr(2));
-            else if (close != ")") fail(line, "a group ends with ')' or ')*N', not '" + close + "'");
-            for (int t = 0; t < times; ++t) out.insert(out.end(), body.begin(), body.end());
-        } else if (w[0] == ')') {
-            if (!inner) fail(line, "')' without '('");
-            return out;
-        } else {
-            out.push_back(w);
+            opens.push_back(out.size());
+            continue;
         }
+        if (w[0] != ')') {
+            out.push_back(w);
+            continue;
+        }
+        if (opens.empty()) return fail(r, "')' without '('");
+        int times = 1;
+        if (w.size() > 2 && w[1] == '*') {
+            auto [end, ec] = std::from_chars(w.data() + 2, w.data() + w.size(), times);
+            if (ec != std::errc() || end != w.data() + w.size() || times < 1) times = 0;
+        } else if (w != ")") {
+            times = 0;
+        }
+        if (times == 0) return fail(r, "a group ends with ')' or ')*N', not '" + w + "'");
+        Words body(out.begin() + static_cast<std::ptrdiff_t>(opens.back()), out.end());
+        opens.pop_back();
+        for (int t = 1; t < times; ++t) out.insert(out.end(), body.begin(), body.end());
     }
-    if (inner) fail(line, "'(' without ')'");
-    return out;
+    if (!opens.empty()) return fail(r, "'(' without ')'");
+    return true;
 }
 
-// ------------------------------------------------------ pitches, chords ---
+// ------------------------------------------------------ numbers, pitches ---
+
+bool parse_number(Reader& r, const std::string& w, int lo, int hi, int& out)
+{
+    int v = 0;
+    auto [end, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    if (ec == std::errc() && end == w.data() + w.size() && v >= lo && v <= hi) {
+        out = v;
+        return true;
+    }
+    return fail(r, "'" + w + "' is not a number from " + std::to_string(lo) + " to " +
+                       std::to_string(hi));
+}
 
 // "C4", "C#4", "Bb3", "c-4" -> XM note; -1 when the word is no note.
 int parse_note(const std::string& w)
 {
-    static const int semis[] = {9, 11, 0, 2, 4, 5, 7};  // A..G
+    constexpr int semis[] = {9, 11, 0, 2, 4, 5, 7};  // A..G
     if (w.size() < 2) return -1;
     char letter = static_cast<char>(w[0] & ~0x20);
     if (letter < 'A' || letter > 'G') return -1;
     int semi = semis[letter - 'A'];
     std::size_t i = 1;
-    if (w[i] == '#') { ++semi; ++i; }
-    else if (w[i] == 'b') { --semi; ++i; }
-    else if (w[i] == '-') { ++i; }
+    if (w[i] == '#') {
+        ++semi;
+        ++i;
+    } else if (w[i] == 'b') {
+        --semi;
+        ++i;
+    } else if (w[i] == '-') {
+        ++i;
+    }
     if (i + 1 != w.size() || w[i] < '0' || w[i] > '7') return -1;
     int note = 1 + 12 * (w[i] - '0') + semi;
     return note >= 1 && note <= 96 ? note : -1;
 }
 
 struct Chord {
-    int root;       // pitch class 0..11
-    int tones[4];   // semitones above the root for degrees 1, 3, 5, 7
+    int root;      // pitch class 0..11
+    int tones[4];  // semitones above the root for degrees 1, 3, 5, 7
 };
 
-Chord parse_chord(const std::string& w, int line)
+struct ChordKind {
+    const char* suffix;
+    int tones[4];
+};
+
+constexpr ChordKind chord_kinds[] = {
+    {"", {0, 4, 7, 12}},     {"m", {0, 3, 7, 12}},     {"7", {0, 4, 7, 10}},
+    {"m7", {0, 3, 7, 10}},   {"maj7", {0, 4, 7, 11}},  {"sus4", {0, 5, 7, 12}},
+    {"sus2", {0, 2, 7, 12}}, {"dim", {0, 3, 6, 9}},    {"m7b5", {0, 3, 6, 10}},
+    {"add9", {0, 4, 7, 14}}, {"madd9", {0, 3, 7, 14}},
+};
+
+// "Am", "F#m7", "Bbmaj7": a root letter, an optional # or b, then the kind.
+bool parse_chord(Reader& r, const std::string& w, Chord& out)
 {
-    int root = parse_note(w.substr(0, w.size() > 1 && (w[1] == '#' || w[1] == 'b') ? 2 : 1) + "4");
-    if (root < 0) fail(line, "no chord: '" + w + "'");
-    std::string kind = w.substr(w.size() > 1 && (w[1] == '#' || w[1] == 'b') ? 2 : 1);
-    static const std::map<std::string, Chord> kinds = {
-        {"", {0, {0, 4, 7, 12}}},    {"m", {0, {0, 3, 7, 12}}},    {"7", {0, {0, 4, 7, 10}}},
-        {"m7", {0, {0, 3, 7, 10}}},  {"maj7", {0, {0, 4, 7, 11}}}, {"sus4", {0, {0, 5, 7, 12}}},
-        {"sus2", {0, {0, 2, 7, 12}}}, {"dim", {0, {0, 3, 6, 9}}},
-    };
-    auto it = kinds.find(kind);
-    if (it == kinds.end()) fail(line, "unknown chord kind in '" + w + "'");
-    Chord c = it->second;
-    c.root = (root - 1) % 12;
-    return c;
+    std::size_t cut = w.size() > 1 && (w[1] == '#' || w[1] == 'b') ? 2 : 1;
+    int root = parse_note(w.substr(0, cut) + "4");
+    if (root < 0) return fail(r, "no chord: '" + w + "'");
+    std::string kind = w.substr(cut);
+    for (const ChordKind& k : chord_kinds)
+        if (kind == k.suffix) {
+            out.root = (root - 1) % 12;
+            std::copy(std::begin(k.tones), std::end(k.tones), out.tones);
+            return true;
+        }
+    return fail(r, "unknown chord kind in '" + w + "'");
 }
 
 // A degree (1/3/5/7) of the chord, moved by whole octaves. Plain degrees sit
@@ -135,11 +185,11 @@ int place_degree(const Chord& c, int degree, bool window, int base, int octaves)
 
 // One written step: what it plays and how many rows it lasts.
 struct Token {
-    enum Kind { rest, off, note, hit, degree, set_instrument, set_volume } kind = rest;
-    int value = 0;    // note, kit index, degree, instrument or volume
-    int octaves = 0;  // degree only: ' up, , down
+    enum Kind { rest, off, note, hit, degree, slide, set_instrument, set_volume } kind = rest;
+    int value = 0;        // note, kit index, degree, instrument, volume or slide column
+    int octaves = 0;      // degree only: ' up, , down
     bool window = false;  // degree only: written w1, w3, ...
-    int volume = -1;  // /NN on the step, -1 = the line's
+    int volume = -1;      // /NN on the step, -1 = the line's
     int rows = 1;
 };
 
@@ -149,91 +199,146 @@ struct Kit {
     int note;
 };
 
-struct Parsed {
+struct Figure {
+    int base;
+    Words steps;
+};
+
+struct Echo {
+    int dest, source, delay, volume;
+};
+
+// Everything the file defines before and between its sections.
+struct Defs {
     std::vector<SongInstrument> instruments;
     std::vector<Kit> kit;
-    std::vector<std::string> channel_names;
+    Words channel_names;
     std::vector<int> channel_instrument;
-    std::map<std::string, std::pair<int, std::vector<std::string>>> figures;  // base, words
-    struct Echo { int dest, source, delay, volume; };
+    std::map<std::string, Figure> figures;
     std::vector<Echo> echoes;
 };
 
-int find_instrument(const Parsed& p, const std::string& name, int line)
+// The index of name in names, or -1.
+int find_name(const Words& names, const std::string& name)
 {
-    for (std::size_t i = 0; i < p.instruments.size(); ++i)
-        if (p.instruments[i].name == name) return static_cast<int>(i) + 1;
-    fail(line, "no instrument '" + name + "'");
+    auto it = std::find(names.begin(), names.end(), name);
+    return it == names.end() ? -1 : static_cast<int>(it - names.begin());
 }
 
-int find_channel(const Parsed& p, const std::string& name, int line)
+bool find_instrument(Reader& r, const Defs& d, const std::string& name, int& out)
 {
-    for (std::size_t i = 0; i < p.channel_names.size(); ++i)
-        if (p.channel_names[i] == name) return static_cast<int>(i);
-    fail(line, "no channel '" + name + "'");
+    for (std::size_t i = 0; i < d.instruments.size(); ++i)
+        if (d.instruments[i].name == name) {
+            out = static_cast<int>(i) + 1;
+            return true;
+        }
+    return fail(r, "no instrument '" + name + "'");
 }
 
-int parse_number(const std::string& w, int lo, int hi, int line)
+bool find_channel(Reader& r, const Defs& d, const std::string& name, int& out)
 {
-    std::size_t used = 0;
-    int v = -1;
-    try { v = std::stoi(w, &used); } catch (...) { used = 0; }
-    if (used != w.size() || v < lo || v > hi)
-        fail(line, "'" + w + "' is not a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-    return v;
+    out = find_name(d.channel_names, name);
+    return out >= 0 || fail(r, "no channel '" + name + "'");
 }
 
-Token parse_token(const Parsed& p, const std::string& w, int line)
+// "<N" and ">N" slide the volume down or up by N on each row (the volume
+// column's fine slides), "<<N" and ">>N" by N on each tick after the first.
+bool parse_slide(Reader& r, const std::string& body, Token& t)
 {
-    Token t;
+    bool up = body[0] == '>';
+    bool every_tick = body.size() > 1 && body[1] == body[0];
+    int amount = 0;
+    if (!parse_number(r, body.substr(every_tick ? 2 : 1), 1, 15, amount)) return false;
+    int column = every_tick ? (up ? 0x70 : 0x60) : (up ? 0x90 : 0x80);
+    t.kind = Token::slide;
+    t.value = column + amount;
+    return true;
+}
+
+bool parse_degree(Reader& r, const std::string& body, Token& t)
+{
+    std::size_t d = body[0] == 'w' ? 1 : 0;
+    t.kind = Token::degree;
+    t.window = d == 1;
+    t.value = body[d] - '0';
+    for (std::size_t i = d + 1; i < body.size(); ++i) {
+        if (body[i] == '\'') ++t.octaves;
+        else if (body[i] == ',') --t.octaves;
+        else return fail(r, "bad degree '" + body + "'");
+    }
+    return true;
+}
+
+bool is_degree(const std::string& body)
+{
+    std::size_t d = !body.empty() && body[0] == 'w' ? 1 : 0;
+    return body.size() > d && std::string_view("1357").find(body[d]) != std::string_view::npos;
+}
+
+// The ":ROWS" and "/VOL" that may follow a step's body, in any order.
+bool parse_suffixes(Reader& r, const std::string& w, std::size_t cut, Token& t)
+{
+    while (cut != std::string::npos) {
+        std::size_t next = w.find_first_of(":/", cut + 1);
+        std::string arg = w.substr(cut + 1, next == std::string::npos ? next : next - cut - 1);
+        bool ok = w[cut] == ':' ? parse_number(r, arg, 1, pattern_rows, t.rows)
+                                : parse_number(r, arg, 0, 64, t.volume);
+        if (!ok) return false;
+        cut = next;
+    }
+    return true;
+}
+
+bool parse_token(Reader& r, const Defs& d, const std::string& w, Token& t)
+{
+    t = Token{};
     if (w[0] == '@') {
         t.kind = Token::set_instrument;
-        t.value = find_instrument(p, w.substr(1), line);
         t.rows = 0;
-        return t;
+        return find_instrument(r, d, w.substr(1), t.value);
     }
     if (w[0] == '/') {
         t.kind = Token::set_volume;
-        t.value = parse_number(w.substr(1), 0, 64, line);
         t.rows = 0;
-        return t;
+        return parse_number(r, w.substr(1), 0, 64, t.value);
     }
-    std::size_t cut = w.find_first_of(":/");
+    std::size_t cut = w.find_first_of(":/", 1);
     std::string body = w.substr(0, cut);
-    while (cut != std::string::npos) {
-        std::size_t next = w.find_first_of(":/", cut + 1);
-        std::string arg = w.substr(cut + 1, next == std::string::npos ? std::string::npos : next - cut - 1);
-        if (w[cut] == ':') t.rows = parse_number(arg, 1, pattern_rows, line);
-        else t.volume = parse_number(arg, 0, 64, line);
-        cut = next;
+    if (!parse_suffixes(r, w, cut, t)) return false;
+    if (body == ".") return true;
+    if (body == "-") {
+        t.kind = Token::off;
+        return true;
     }
-    if (body == ".") return t;
-    if (body == "-") { t.kind = Token::off; return t; }
-    for (std::size_t i = 0; i < p.kit.size(); ++i)
-        if (p.kit[i].word == body) { t.kind = Token::hit; t.value = static_cast<int>(i); return t; }
-    if (int n = parse_note(body); n > 0) { t.kind = Token::note; t.value = n; return t; }
-    std::size_t d = !body.empty() && body[0] == 'w' ? 1 : 0;
-    if (body.size() > d && (body[d] == '1' || body[d] == '3' || body[d] == '5' || body[d] == '7')) {
-        t.kind = Token::degree;
-        t.window = d == 1;
-        t.value = body[d] - '0';
-        for (std::size_t i = d + 1; i < body.size(); ++i) {
-            if (body[i] == '\'') ++t.octaves;
-            else if (body[i] == ',') --t.octaves;
-            else fail(line, "bad degree '" + body + "'");
+    if (body[0] == '<' || body[0] == '>') return parse_slide(r, body, t);
+    for (std::size_t i = 0; i < d.kit.size(); ++i)
+        if (d.kit[i].word == body) {
+            t.kind = Token::hit;
+            t.value = static_cast<int>(i);
+            return true;
         }
-        return t;
+    if (int n = parse_note(body); n > 0) {
+        t.kind = Token::note;
+        t.value = n;
+        return true;
     }
-    fail(line, "cannot read '" + w + "'");
+    if (is_degree(body)) return parse_degree(r, body, t);
+    return fail(r, "cannot read '" + w + "'");
 }
 
-// -------------------------------------------------------------- sections ---
+// --------------------------------------------------------- placing steps ---
 
 using Track = std::array<Cell, pattern_rows>;
 
-struct LineState {
+// Where one line's steps go: its track, the line's running instrument and
+// volume, and for a figure the chord it follows and the figure's base note.
+struct Placer {
+    const Defs& defs;
+    Track& track;
     int instrument;
     int volume = -1;
+    const Chord* chord = nullptr;
+    int base = 0;
 };
 
 Cell make_cell(int note, int instrument, int volume)
@@ -247,71 +352,55 @@ Cell make_cell(int note, int instrument, int volume)
 
 // A written volume is a share of the instrument's own (64 = all of it), so
 // that the instruments' volumes alone set the mix.
-int scaled(const Parsed& p, int instrument, int volume)
+int scaled(const Defs& d, int instrument, int volume)
 {
-    return volume < 0 ? -1 : (p.instruments[instrument - 1].volume * volume + 32) / 64;
+    return volume < 0 ? -1 : (d.instruments[instrument - 1].volume * volume + 32) / 64;
 }
 
-// Places one token at row pos, its length cut to end; returns rows used.
-int place(const Parsed& p, const Token& t, LineState& st, Track& track, int pos, int end, const Chord* chord,
-          int base, int line)
+// The cell a sounding step writes on its first row.
+Cell sounding_cell(const Placer& at, const Token& t, int volume)
 {
-    int volume = t.volume >= 0 ? t.volume : st.volume;
+    const Defs& d = at.defs;
     switch (t.kind) {
-    case Token::set_instrument: st.instrument = t.value; return 0;
-    case Token::set_volume: st.volume = t.value; return 0;
-    default: break;
+    case Token::off: return make_cell(key_off, 0, -1);
+    case Token::hit: {
+        const Kit& k = d.kit[static_cast<std::size_t>(t.value)];
+        return make_cell(k.note, k.instrument, scaled(d, k.instrument, volume));
     }
-    if (pos + t.rows > end && !chord) fail(line, "the line runs past row " + std::to_string(end));
-    switch (t.kind) {
-    case Token::off: track[pos] = make_cell(key_off, 0, -1); break;
-    case Token::note: track[pos] = make_cell(t.value, st.instrument, scaled(p, st.instrument, volume)); break;
-    case Token::hit:
-        track[pos] = make_cell(p.kit[t.value].note, p.kit[t.value].instrument,
-                               scaled(p, p.kit[t.value].instrument, volume));
-        break;
-    case Token::degree:
-        if (!chord) fail(line, "a chord degree outside a figure");
-        track[pos] = make_cell(place_degree(*chord, t.value, t.window, base, t.octaves), st.instrument,
-                               scaled(p, st.instrument, volume));
-        break;
-    default: break;
+    case Token::degree: {
+        int note = place_degree(*at.chord, t.value, t.window, at.base, t.octaves);
+        return make_cell(note, at.instrument, scaled(d, at.instrument, volume));
     }
-    return std::min(t.rows, end - pos);
+    default: return make_cell(t.value, at.instrument, scaled(d, at.instrument, volume));
+    }
 }
 
-void compile_explicit(const Parsed& p, const std::vector<std::string>& words, int instrument, Track& track,
-                      int line)
+// Places one token at row pos, its length cut to end; the rows it used, or
+// -1 after an error.
+int place(Reader& r, Placer& at, const Token& t, int pos, int end)
 {
-    LineState st{instrument};
-    int pos = 0;
-    for (const auto& w : words) pos += place(p, parse_token(p, w, line), st, track, pos, pattern_rows, nullptr, 0, line);
-    if (pos != pattern_rows) fail(line, "the line has " + std::to_string(pos) + " rows, not " + std::to_string(pattern_rows));
+    if (t.kind == Token::set_instrument) at.instrument = t.value;
+    if (t.kind == Token::set_volume) at.volume = t.value;
+    if (t.rows == 0) return 0;
+    if (!at.chord && pos + t.rows > end) {
+        fail(r, "the line runs past row " + std::to_string(end));
+        return -1;
+    }
+    if (!at.chord && t.kind == Token::degree) {
+        fail(r, "a chord degree outside a figure");
+        return -1;
+    }
+    int rows = std::min(t.rows, end - pos);
+    if (t.kind == Token::slide) {
+        for (int i = 0; i < rows; ++i)
+            at.track[pos + i].volume = static_cast<std::uint8_t>(t.value);
+    } else if (t.kind != Token::rest) {
+        at.track[pos] = sounding_cell(at, t, t.volume >= 0 ? t.volume : at.volume);
+    }
+    return rows;
 }
 
-// "= figure [/vol] [@instrument]": the figure restarts on every chord.
-void compile_follow(const Parsed& p, const std::vector<std::string>& words,
-                    const std::vector<std::pair<Chord, int>>& chords, int instrument, Track& track, int line)
-{
-    if (words.size() < 2) fail(line, "'=' needs a figure name");
-    auto fig = p.figures.find(words[1]);
-    if (fig == p.figures.end()) fail(line, "no figure '" + words[1] + "'");
-    if (chords.empty()) fail(line, "the section has no chords line before this");
-    LineState st{instrument};
-    for (std::size_t i = 2; i < words.size(); ++i) place(p, parse_token(p, words[i], line), st, track, 0, 0, nullptr, 0, line);
-    std::vector<Token> steps;
-    bool moves = false;
-    for (const auto& w : fig->second.second) {
-        steps.push_back(parse_token(p, w, line));
-        moves = moves || steps.back().rows > 0;
-    }
-    if (!moves) fail(line, "figure '" + words[1] + "' has no steps");
-    int pos = 0;
-    for (const auto& [chord, rows] : chords) {
-        int end = pos + rows;
-        for (std::size_t s = 0; pos < end; s = (s + 1) % steps.size()) pos += place(p, steps[s], st, track, pos, end, &chord, fig->second.first, line);
-    }
-}
+// -------------------------------------------------------------- sections ---
 
 struct Section {
     std::array<Track, max_channels> tracks = {};
@@ -320,163 +409,315 @@ struct Section {
 
 // A section line and the lines that go on with it, as written.
 struct SectionLine {
-    std::vector<std::string> words;
+    Words words;
     int line;
 };
 
-void compile_section(const Parsed& p, const std::vector<SectionLine>& lines, Section& out)
+using Chords = std::vector<std::pair<Chord, int>>;  // chord, rows
+
+// Written steps, exactly one pattern of them.
+bool compile_explicit(Reader& r, Placer& at, const Words& words)
 {
-    std::vector<std::pair<Chord, int>> chords;
+    int pos = 0;
+    for (const auto& w : words) {
+        Token t;
+        if (!parse_token(r, at.defs, w, t)) return false;
+        int rows = place(r, at, t, pos, pattern_rows);
+        if (rows < 0) return false;
+        pos += rows;
+    }
+    if (pos == pattern_rows) return true;
+    return fail(r, "the line has " + std::to_string(pos) + " rows, not " +
+                       std::to_string(pattern_rows));
+}
+
+// "= figure [/vol] [@instrument]": the figure restarts on every chord.
+bool compile_follow(Reader& r, Placer& at, const Words& words, const Chords& chords)
+{
+    if (words.size() < 2) return fail(r, "'=' needs a figure name");
+    auto fig = at.defs.figures.find(words[1]);
+    if (fig == at.defs.figures.end()) return fail(r, "no figure '" + words[1] + "'");
+    if (chords.empty()) return fail(r, "the section has no chords line before this");
+    Token t;
+    for (std::size_t i = 2; i < words.size(); ++i) {
+        if (!parse_token(r, at.defs, words[i], t)) return false;
+        if (t.rows != 0) return fail(r, "after '= figure' only @instrument and /volume");
+        place(r, at, t, 0, 0);
+    }
+    std::vector<Token> steps;
+    bool moves = false;
+    for (const auto& w : fig->second.steps) {
+        if (!parse_token(r, at.defs, w, steps.emplace_back())) return false;
+        moves = moves || steps.back().rows > 0;
+    }
+    if (!moves) return fail(r, "figure '" + words[1] + "' has no steps");
+    at.base = fig->second.base;
+    int pos = 0;
+    for (const auto& [chord, rows] : chords) {
+        at.chord = &chord;
+        for (std::size_t s = 0, end = static_cast<std::size_t>(pos + rows);
+             static_cast<std::size_t>(pos) < end; s = (s + 1) % steps.size())
+            pos += place(r, at, steps[s], pos, static_cast<int>(end));
+    }
+    return true;
+}
+
+// "chords Am:16 F:16 ...", which must fill the pattern.
+bool read_chords(Reader& r, const Words& words, Chords& chords)
+{
+    chords.clear();
+    int rows = 0;
+    for (const auto& c : words) {
+        auto colon = c.find(':');
+        if (colon == std::string::npos) return fail(r, "a chord needs a length: '" + c + "'");
+        Chord chord;
+        int n = 0;
+        if (!parse_number(r, c.substr(colon + 1), 1, pattern_rows, n)) return false;
+        if (!parse_chord(r, c.substr(0, colon), chord)) return false;
+        chords.push_back({chord, n});
+        rows += n;
+    }
+    if (rows == pattern_rows) return true;
+    return fail(r, "the chords fill " + std::to_string(rows) + " rows");
+}
+
+bool compile_section(Reader& r, const Defs& d, const std::vector<SectionLine>& lines,
+                     Section& out)
+{
+    Chords chords;
     for (const auto& [w, number] : lines) {
-        std::size_t i = 1;
-        auto words = expand_groups(w, i, number, false);
+        r.line = number;
+        Words words;
+        if (!expand_groups(r, w, 1, words)) return false;
         if (w[0] == "chords") {
-            chords.clear();
-            int rows = 0;
-            for (const auto& c : words) {
-                auto colon = c.find(':');
-                if (colon == std::string::npos) fail(number, "a chord needs a length: '" + c + "'");
-                int n = parse_number(c.substr(colon + 1), 1, pattern_rows, number);
-                chords.push_back({parse_chord(c.substr(0, colon), number), n});
-                rows += n;
-            }
-            if (rows != pattern_rows) fail(number, "the chords fill " + std::to_string(rows) + " rows");
+            if (!read_chords(r, words, chords)) return false;
             continue;
         }
-        int ch = find_channel(p, w[0], number);
-        if (out.given[ch]) fail(number, "channel '" + w[0] + "' twice in one section");
+        int ch = 0;
+        if (!find_channel(r, d, w[0], ch)) return false;
+        if (out.given[ch]) return fail(r, "channel '" + w[0] + "' twice in one section");
         out.given[ch] = true;
-        if (!words.empty() && words[0] == "=")
-            compile_follow(p, words, chords, p.channel_instrument[ch], out.tracks[ch], number);
-        else
-            compile_explicit(p, words, p.channel_instrument[ch], out.tracks[ch], number);
+        Placer at{d, out.tracks[ch], d.channel_instrument[ch]};
+        bool ok = !words.empty() && words[0] == "=" ? compile_follow(r, at, words, chords)
+                                                    : compile_explicit(r, at, words);
+        if (!ok) return false;
     }
+    return true;
+}
+
+// ---------------------------------------------------------- header lines ---
+
+// The file as read so far.
+struct Reading {
+    Song& song;
+    Defs defs = {};
+    std::map<std::string, Section> sections = {};
+    std::vector<const Section*> order = {};
+    Section* open = nullptr;  // the section being written, until its "end"
+    std::vector<SectionLine> pending = {};
+};
+
+// The text after "title", up to a comment, without trailing spaces.
+bool read_title(Reader&, Reading& f, const Words& w, const std::string& text)
+{
+    std::string title = text.substr(text.find(w[1]));
+    title = title.substr(0, title.find(" #"));
+    while (!title.empty() && (title.back() == ' ' || title.back() == '\t')) title.pop_back();
+    f.song.title = title;
+    return true;
+}
+
+bool read_speed(Reader& r, Reading& f, const Words& w, const std::string&)
+{
+    return parse_number(r, w[1], 1, 31, f.song.speed);
+}
+
+bool read_bpm(Reader& r, Reading& f, const Words& w, const std::string&)
+{
+    return parse_number(r, w[1], 32, 255, f.song.bpm);
+}
+
+bool read_instrument(Reader& r, Reading& f, const Words& w, const std::string&)
+{
+    SongInstrument inst{w[1], w[2], 64, 128};
+    if (!parse_number(r, w[3], 0, 64, inst.volume)) return false;
+    if (w.size() > 4 && !parse_number(r, w[4], 0, 255, inst.panning)) return false;
+    f.defs.instruments.push_back(inst);
+    return true;
+}
+
+bool read_kit(Reader& r, Reading& f, const Words& w, const std::string&)
+{
+    Kit k{w[1], 0, parse_note(w[3])};
+    if (k.note < 0) return fail(r, "no note '" + w[3] + "'");
+    if (!find_instrument(r, f.defs, w[2], k.instrument)) return false;
+    f.defs.kit.push_back(k);
+    return true;
+}
+
+bool read_channel(Reader& r, Reading& f, const Words& w, const std::string&)
+{
+    if (f.defs.channel_names.size() == max_channels) return fail(r, "too many channels");
+    int instrument = 0;
+    if (!find_instrument(r, f.defs, w[2], instrument)) return false;
+    f.defs.channel_names.push_back(w[1]);
+    f.defs.channel_instrument.push_back(instrument);
+    return true;
+}
+
+bool read_figure(Reader& r, Reading& f, const Words& w, const std::string&)
+{
+    Figure fig{parse_note(w[2]), {}};
+    if (fig.base < 0) return fail(r, "a figure needs a base note, not '" + w[2] + "'");
+    if (!expand_groups(r, w, 3, fig.steps)) return false;
+    f.defs.figures[w[1]] = fig;
+    return true;
+}
+
+bool read_echo(Reader& r, Reading& f, const Words& w, const std::string&)
+{
+    Echo e{};
+    bool ok = find_channel(r, f.defs, w[1], e.dest) && find_channel(r, f.defs, w[2], e.source) &&
+              parse_number(r, w[3], 1, pattern_rows, e.delay) &&
+              parse_number(r, w[4], 0, 64, e.volume);
+    if (ok) f.defs.echoes.push_back(e);
+    return ok;
+}
+
+bool read_section(Reader& r, Reading& f, const Words& w, const std::string&)
+{
+    if (f.sections.count(w[1])) return fail(r, "section '" + w[1] + "' twice");
+    f.open = &f.sections[w[1]];
+    return true;
+}
+
+bool read_order(Reader& r, Reading& f, const Words& w, const std::string&)
+{
+    for (std::size_t i = 1; i < w.size(); ++i) {
+        auto it = f.sections.find(w[i]);
+        if (it == f.sections.end()) return fail(r, "no section '" + w[i] + "'");
+        f.order.push_back(&it->second);
+    }
+    return true;
+}
+
+using HeaderFn = bool (*)(Reader&, Reading&, const Words&, const std::string& text);
+
+struct HeaderWord {
+    const char* word;
+    std::size_t words;  // at least this many, the keyword included
+    HeaderFn read;
+};
+
+constexpr HeaderWord header_words[] = {
+    {"title", 2, read_title},   {"speed", 2, read_speed},     {"bpm", 2, read_bpm},
+    {"instrument", 4, read_instrument}, {"kit", 4, read_kit}, {"channel", 3, read_channel},
+    {"figure", 4, read_figure}, {"echo", 5, read_echo},       {"section", 2, read_section},
+    {"order", 1, read_order},
+};
+
+// ------------------------------------------------------------------ song ---
+
+// A line inside a section: "end" compiles the section; a channel or chords
+// line starts a new line of it; anything else goes on with the line above.
+bool read_section_line(Reader& r, Reading& f, const Words& w)
+{
+    if (w[0] == "end") {
+        int end_line = r.line;  // errors name the section's own lines
+        bool ok = compile_section(r, f.defs, f.pending, *f.open);
+        r.line = end_line;
+        f.pending.clear();
+        f.open = nullptr;
+        return ok;
+    }
+    if (w[0] == "chords" || find_name(f.defs.channel_names, w[0]) >= 0) {
+        f.pending.push_back({w, r.line});
+        return true;
+    }
+    if (f.pending.empty()) return fail(r, "no channel '" + w[0] + "'");
+    f.pending.back().words.insert(f.pending.back().words.end(), w.begin(), w.end());
+    return true;
+}
+
+bool read_line(Reader& r, Reading& f, const std::string& text)
+{
+    Words w = split_words(text);
+    if (w.empty()) return true;
+    if (f.open) return read_section_line(r, f, w);
+    for (const HeaderWord& h : header_words)
+        if (w[0] == h.word) {
+            if (w.size() < h.words) return fail(r, "'" + w[0] + "' needs more words");
+            return h.read(r, f, w, text);
+        }
+    return fail(r, "unknown word '" + w[0] + "'");
+}
+
+bool check_complete(Reader& r, const Reading& f)
+{
+    if (f.open) return fail(r, "the last section has no 'end'");
+    if (f.order.empty()) return fail(r, "no order");
+    std::size_t channels = f.defs.channel_names.size();
+    if (channels < 2 || channels % 2) return fail(r, "an even number of channels, 2 to 8");
+    return true;
+}
+
+// The ordered sections end to end, row by row.
+void lay_out(const Reading& f, Song& song)
+{
+    song.channels = static_cast<int>(f.defs.channel_names.size());
+    song.instruments = f.defs.instruments;
+    song.rows.assign(f.order.size() * pattern_rows, Row{});
+    for (std::size_t s = 0; s < f.order.size(); ++s)
+        for (int r = 0; r < pattern_rows; ++r)
+            for (int c = 0; c < song.channels; ++c)
+                song.rows[s * pattern_rows + r][c] = f.order[s]->tracks[c][r];
+}
+
+// The cell an echo plays for its source's cell.
+Cell echo_cell(const Song& song, const Defs& d, const Echo& e, const Cell& src)
+{
+    if (src.note == key_off) return make_cell(key_off, 0, -1);
+    if (!src.note) return Cell{};
+    int v = src.volume >= 0x10 && src.volume <= 0x50
+                ? src.volume - 0x10
+                : song.instruments[src.instrument - 1].volume;
+    int inst = src.instrument == d.channel_instrument[e.source] ? d.channel_instrument[e.dest]
+                                                                : src.instrument;
+    return make_cell(src.note, inst, (v * e.volume + 32) / 64);
+}
+
+// An echo channel repeats its source later and softer wherever a section
+// leaves it unwritten; the delay carries across section boundaries. Notes on
+// the source channel's own instrument move to the echo channel's (panned
+// elsewhere); any other instrument is echoed as it is.
+void fill_echoes(const Reading& f, Song& song)
+{
+    for (const Echo& e : f.defs.echoes)
+        for (std::size_t r = 0; r < song.rows.size(); ++r) {
+            if (f.order[r / pattern_rows]->given[e.dest]) continue;
+            bool heard = r >= static_cast<std::size_t>(e.delay);
+            song.rows[r][e.dest] =
+                heard ? echo_cell(song, f.defs, e, song.rows[r - e.delay][e.source]) : Cell{};
+        }
 }
 
 } // namespace
 
-// ------------------------------------------------------------------ file ---
-
 bool compile_song(const char* path, Song& song)
 {
+    Reader r{path};
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "%s: cannot open\n", path);
         return false;
     }
-    Parsed p;
-    std::map<std::string, Section> sections;
-    std::vector<const Section*> order;
-    Section* open = nullptr;
-    std::vector<SectionLine> pending;
-    int number = 0;
-    try {
-        for (std::string text; std::getline(in, text);) {
-            ++number;
-            auto w = split_words(text);
-            if (w.empty()) continue;
-            auto need = [&](std::size_t n) { if (w.size() < n) fail(number, "'" + w[0] + "' needs more words"); };
-            if (open) {
-                if (w[0] == "end") {
-                    compile_section(p, pending, *open);
-                    pending.clear();
-                    open = nullptr;
-                } else if (w[0] == "chords" || std::find(p.channel_names.begin(), p.channel_names.end(), w[0]) !=
-                                                   p.channel_names.end()) {
-                    pending.push_back({w, number});
-                } else if (pending.empty()) {
-                    fail(number, "no channel '" + w[0] + "'");
-                } else {
-                    // A line that names no channel goes on with the one above.
-                    pending.back().words.insert(pending.back().words.end(), w.begin(), w.end());
-                }
-                continue;
-            }
-            if (w[0] == "title") {
-                need(2);
-                song.title = text.substr(text.find(w[1]));
-                song.title = song.title.substr(0, song.title.find('#'));
-                while (!song.title.empty() && song.title.back() == ' ') song.title.pop_back();
-            } else if (w[0] == "speed") {
-                need(2);
-                song.speed = parse_number(w[1], 1, 31, number);
-            } else if (w[0] == "bpm") {
-                need(2);
-                song.bpm = parse_number(w[1], 32, 255, number);
-            } else if (w[0] == "instrument") {
-                need(4);
-                SongInstrument inst{w[1], w[2], parse_number(w[3], 0, 64, number), 128};
-                if (w.size() > 4) inst.panning = parse_number(w[4], 0, 255, number);
-                p.instruments.push_back(inst);
-            } else if (w[0] == "kit") {
-                need(4);
-                int note = parse_note(w[3]);
-                if (note < 0) fail(number, "no note '" + w[3] + "'");
-                p.kit.push_back({w[1], find_instrument(p, w[2], number), note});
-            } else if (w[0] == "channel") {
-                need(3);
-                if (p.channel_names.size() == max_channels) fail(number, "too many channels");
-                p.channel_names.push_back(w[1]);
-                p.channel_instrument.push_back(find_instrument(p, w[2], number));
-            } else if (w[0] == "figure") {
-                need(4);
-                int base = parse_note(w[2]);
-                if (base < 0) fail(number, "a figure needs a base note, not '" + w[2] + "'");
-                std::size_t i = 3;
-                p.figures[w[1]] = {base, expand_groups(w, i, number, false)};
-            } else if (w[0] == "echo") {
-                need(5);
-                p.echoes.push_back({find_channel(p, w[1], number), find_channel(p, w[2], number),
-                                    parse_number(w[3], 1, pattern_rows, number), parse_number(w[4], 0, 64, number)});
-            } else if (w[0] == "section") {
-                need(2);
-                if (sections.count(w[1])) fail(number, "section '" + w[1] + "' twice");
-                open = &sections[w[1]];
-            } else if (w[0] == "order") {
-                for (std::size_t i = 1; i < w.size(); ++i) {
-                    auto it = sections.find(w[i]);
-                    if (it == sections.end()) fail(number, "no section '" + w[i] + "'");
-                    order.push_back(&it->second);
-                }
-            } else {
-                fail(number, "unknown word '" + w[0] + "'");
-            }
-        }
-        if (open) fail(number, "the last section has no 'end'");
-        if (order.empty()) fail(number, "no order");
-        if (p.channel_names.size() < 2 || p.channel_names.size() % 2) fail(number, "an even number of channels, 2 to 8");
-    } catch (const SongError& e) {
-        std::fprintf(stderr, "%s:%d: %s\n", path, e.line, e.what.c_str());
-        return false;
+    Reading f{song};
+    for (std::string text; r.ok && std::getline(in, text);) {
+        ++r.line;
+        read_line(r, f, text);
     }
-
-    song.channels = static_cast<int>(p.channel_names.size());
-    song.instruments = p.instruments;
-    song.rows.assign(order.size() * pattern_rows, Row{});
-    for (std::size_t s = 0; s < order.size(); ++s)
-        for (int r = 0; r < pattern_rows; ++r)
-            for (int c = 0; c < song.channels; ++c) song.rows[s * pattern_rows + r][c] = order[s]->tracks[c][r];
-
-    // An echo channel repeats its source later and softer wherever a section
-    // leaves it unwritten; the delay carries across section boundaries.
-    // Notes on the source channel's own instrument move to the echo channel's
-    // (panned elsewhere); any other instrument is echoed as it is.
-    for (const auto& e : p.echoes) {
-        for (std::size_t r = 0; r < song.rows.size(); ++r) {
-            if (order[r / pattern_rows]->given[e.dest]) continue;
-            Cell out;
-            if (r >= static_cast<std::size_t>(e.delay)) {
-                Cell src = song.rows[r - e.delay][e.source];
-                if (src.note == key_off) out.note = key_off;
-                else if (src.note) {
-                    int v = src.volume ? src.volume - 0x10 : song.instruments[src.instrument - 1].volume;
-                    int inst = src.instrument == p.channel_instrument[e.source] ? p.channel_instrument[e.dest]
-                                                                                : src.instrument;
-                    out = make_cell(src.note, inst, (v * e.volume + 32) / 64);
-                }
-            }
-            song.rows[r][e.dest] = out;
-        }
-    }
+    if (!r.ok || !check_complete(r, f)) return false;
+    lay_out(f, song);
+    fill_echoes(f, song);
     return true;
 }

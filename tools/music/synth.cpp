@@ -3,13 +3,14 @@
 // seamless by construction, and harmonics above a fixed ceiling are never
 // generated, so high notes do not alias. One sample per octave keeps both the
 // brightness and the baked-in time envelopes alike across the range. Drums are
-// rendered in the time domain from a fixed-seed noise generator.
+// rendered in the time domain from a fixed-seed noise generator and kept below
+// the 22,050 Hz mix's reach (band_limit), so they do not alias either.
 //
 // Index
 //   Tuning and helpers   note_hz, Rng, Biquad
 //   Tonal voices         ToneRecipe, render_tone, lead/arp/pad/bass/bell
-//   Drums                kick, snare, hats, crash
-//   Voice table          synth_voice
+//   Drums                band_limit, kick, snare, metal, clap, riser
+//   Voice table          voices, synth_voice
 #include "synth.h"
 
 #include <algorithm>
@@ -83,6 +84,37 @@ Biquad bandpass(double hz, double q, double rate)
     return f;
 }
 
+Biquad lowpass_filter(double hz, double q, double rate)
+{
+    double w = 2 * pi * hz / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
+    double a0 = 1 + alpha;
+    Biquad f;
+    f.b0 = (1 - c) / 2 / a0; f.b1 = (1 - c) / a0; f.b2 = (1 - c) / 2 / a0;
+    f.a1 = -2 * c / a0; f.a2 = (1 - alpha) / a0;
+    return f;
+}
+
+// New coefficients for a running filter, its memory kept: a sweep.
+void retune(Biquad& f, const Biquad& to)
+{
+    f.b0 = to.b0; f.b1 = to.b1; f.b2 = to.b2; f.a1 = to.a1; f.a2 = to.a2;
+}
+
+// The intro mixes at 22,050 Hz. A drum keeps nothing above this ceiling, so
+// nothing folds back below 11 kHz when the player resamples it: sixteen poles
+// of Butterworth low-pass put 11 kHz about 36 dB down.
+constexpr double drum_ceiling_hz = 8500.0;
+
+void band_limit(std::vector<double>& s)
+{
+    constexpr double q[] = {0.5098, 0.6013, 0.9000, 2.5629};  // eighth-order Butterworth
+    for (int pass = 0; pass < 2; ++pass)
+        for (double qk : q) {
+            Biquad f = lowpass_filter(drum_ceiling_hz, qk, octave_c_rate);
+            for (double& v : s) v = f.run(v);
+        }
+}
+
 // Scales every sample of an instrument by one factor so its loudest frame
 // reaches peak_level, and rounds to 16 bits.
 void normalise(SynthInstrument& inst, const std::vector<std::vector<double>>& raw)
@@ -152,7 +184,8 @@ void render_tone(const ToneRecipe& recipe, SynthInstrument& inst)
                 double x = 2 * pi * cycles * i / loop;
                 double v = 0;
                 for (int k = 1; k <= harmonics; ++k)
-                    if (amp[k] != 0.0) v += amp[k] * std::sin(k * (x + osc_phase) + recipe.phase(k));
+                    if (amp[k] != 0.0)
+                        v += amp[k] * std::sin(k * (x + osc_phase) + recipe.phase(k));
                 s[i] += v;
             }
         }
@@ -244,6 +277,7 @@ std::vector<double> kick()
         if (t < 0.002) v += 0.4 * rng.next() * (1 - t / 0.002);
         s[i] = std::tanh(1.6 * v);
     }
+    band_limit(s);
     return s;
 }
 
@@ -262,75 +296,128 @@ std::vector<double> snare()
         double rattle = (hp.run(noise) + 0.8 * bp.run(noise)) * std::exp(-t / 0.085);
         s[i] = std::tanh(1.3 * (tone + 0.9 * rattle));
     }
+    band_limit(s);
     return s;
 }
 
-// Six detuned squares, as the old drum machines did, plus noise, high-passed.
-std::vector<double> metal(std::uint32_t seed, double seconds, double decay, double cutoff)
+// A square wave built from its odd harmonics below the drum ceiling.
+double soft_square(double hz, double t)
+{
+    double v = 0;
+    for (int k = 1; k * hz < drum_ceiling_hz; k += 2) v += std::sin(2 * pi * k * hz * t) / k;
+    return v * 4 / pi;
+}
+
+// Six detuned squares, as the old drum machines did, plus noise, high-passed
+// at cutoff and kept below the drum ceiling: the metal sits between the two.
+struct Metal {
+    std::uint32_t seed;
+    double seconds, decay, cutoff;
+    double ring;  // share of the squares against the noise
+};
+
+std::vector<double> metal(const Metal& m)
 {
     constexpr double freqs[] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
-    Rng rng{seed};
-    int n = static_cast<int>(seconds * octave_c_rate);
+    Rng rng{m.seed};
+    int n = static_cast<int>(m.seconds * octave_c_rate);
     std::vector<double> s(n);
-    Biquad hp1 = highpass(cutoff, 0.9, octave_c_rate);
-    Biquad hp2 = highpass(cutoff, 0.9, octave_c_rate);
+    Biquad hp1 = highpass(m.cutoff, 0.9, octave_c_rate);
+    Biquad hp2 = highpass(m.cutoff, 0.9, octave_c_rate);
     for (int i = 0; i < n; ++i) {
         double t = i / octave_c_rate;
         double sq = 0;
-        for (double f : freqs) sq += std::fmod(f * 1.7 * t, 1.0) < 0.5 ? 1 : -1;
-        double v = 0.12 * sq + 0.8 * rng.next();
-        s[i] = hp2.run(hp1.run(v)) * std::exp(-t / decay) * std::min(1.0, t / 0.0005);
+        for (double f : freqs) sq += soft_square(f * 1.7, t);
+        double v = m.ring * sq / 6 + (1 - m.ring) * rng.next();
+        s[i] = hp2.run(hp1.run(v)) * std::exp(-t / m.decay) * std::min(1.0, t / 0.0005);
     }
+    band_limit(s);
     return s;
 }
 
-} // namespace
+// A hand clap: three quick bursts of band-passed noise, then a short tail.
+std::vector<double> clap()
+{
+    Rng rng{0x636c6170u};
+    int n = static_cast<int>(0.3 * octave_c_rate);
+    std::vector<double> s(n);
+    Biquad bp = bandpass(1300, 1.1, octave_c_rate);
+    Biquad hp = highpass(700, 0.7, octave_c_rate);
+    for (int i = 0; i < n; ++i) {
+        double t = i / octave_c_rate;
+        double burst = t < 0.033 ? std::exp(-std::fmod(t, 0.011) / 0.003) : 0.0;
+        double tail = t >= 0.022 ? std::exp(-(t - 0.022) / 0.07) : 0.0;
+        s[i] = hp.run(bp.run(rng.next())) * std::max(burst, tail) * 2.2;
+    }
+    band_limit(s);
+    return s;
+}
+
+// Noise through a band-pass that sweeps up four octaves over four bars at
+// the song's tempo, growing louder: the breakdown's way back in.
+std::vector<double> riser()
+{
+    constexpr double bar_seconds = 16 * 6 * 2.5 / 132;  // 16 rows at speed 6, 132 BPM
+    Rng rng{0x72697365u};
+    int n = static_cast<int>(4 * bar_seconds * octave_c_rate);
+    std::vector<double> s(n);
+    Biquad f;
+    for (int i = 0; i < n; ++i) {
+        double share = static_cast<double>(i) / n;
+        retune(f, bandpass(500 * std::pow(14.0, share), 1.4, octave_c_rate));
+        s[i] = f.run(rng.next()) * (0.05 + share * share);
+    }
+    band_limit(s);
+    return s;
+}
 
 // ----------------------------------------------------------- voice table ---
 
+std::vector<double> hat() { return metal({0x68617431u, 0.10, 0.022, 5600, 0.25}); }
+std::vector<double> openhat() { return metal({0x68617432u, 0.45, 0.11, 5000, 0.3}); }
+std::vector<double> ride() { return metal({0x72696465u, 0.9, 0.3, 3200, 0.7}); }
+std::vector<double> crash() { return metal({0x63726173u, 1.8, 0.5, 2800, 0.35}); }
+
+// A voice is a tone recipe or a drum, and the volume envelope it plays with.
+struct Voice {
+    const char* name;
+    const ToneRecipe* tone;
+    std::vector<double> (*drum)();
+    VolumeEnvelope envelope;
+};
+
+constexpr Voice voices[] = {
+    {"lead", &lead_tone, nullptr, {4, {{{0, 44}, {2, 64}, {14, 50}, {36, 0}}}, 2, 0x300}},
+    {"arp", &arp_tone, nullptr, {5, {{{0, 64}, {3, 40}, {9, 18}, {18, 6}, {30, 0}}}, -1, 0}},
+    {"pad", &pad_tone, nullptr, {4, {{{0, 0}, {14, 64}, {40, 54}, {90, 0}}}, 2, 0x180}},
+    {"bass", &bass_tone, nullptr, {3, {{{0, 64}, {10, 56}, {16, 0}}}, 1, 0x800}},
+    {"bell", &bell_tone, nullptr, {4, {{{0, 64}, {16, 44}, {70, 20}, {200, 0}}}, -1, 0}},
+    {"kick", nullptr, kick, {}},
+    {"snare", nullptr, snare, {}},
+    {"hat", nullptr, hat, {}},
+    {"openhat", nullptr, openhat, {}},
+    {"ride", nullptr, ride, {}},
+    {"crash", nullptr, crash, {}},
+    {"clap", nullptr, clap, {}},
+    {"riser", nullptr, riser, {}},
+};
+
+} // namespace
 
 const char* synth_voice_names()
 {
-    return "lead arp pad bass bell kick snare hat openhat crash";
+    return "lead arp pad bass bell kick snare hat openhat ride crash clap riser";
 }
 
-bool synth_voice(const std::string& voice, SynthInstrument& out)
+bool synth_voice(const std::string& name, SynthInstrument& out)
 {
     out = SynthInstrument{};
-    VolumeEnvelope& env = out.envelope;
-    if (voice == "lead") {
-        render_tone(lead_tone, out);
-        env.points = {{0, 44}, {2, 64}, {14, 50}, {36, 0}};
-        env.sustain = 2;
-        env.fadeout = 0x300;
-    } else if (voice == "arp") {
-        render_tone(arp_tone, out);
-        env.points = {{0, 64}, {3, 40}, {9, 18}, {18, 6}, {30, 0}};
-    } else if (voice == "pad") {
-        render_tone(pad_tone, out);
-        env.points = {{0, 0}, {14, 64}, {40, 54}, {90, 0}};
-        env.sustain = 2;
-        env.fadeout = 0x180;
-    } else if (voice == "bass") {
-        render_tone(bass_tone, out);
-        env.points = {{0, 64}, {10, 56}, {16, 0}};
-        env.sustain = 1;
-        env.fadeout = 0x800;
-    } else if (voice == "bell") {
-        render_tone(bell_tone, out);
-        env.points = {{0, 64}, {16, 44}, {70, 20}, {200, 0}};
-    } else if (voice == "kick") {
-        one_shot(out, "kick", kick());
-    } else if (voice == "snare") {
-        one_shot(out, "snare", snare());
-    } else if (voice == "hat") {
-        one_shot(out, "hat", metal(0x68617431u, 0.09, 0.02, 7500));
-    } else if (voice == "openhat") {
-        one_shot(out, "open hat", metal(0x68617432u, 0.45, 0.12, 7000));
-    } else if (voice == "crash") {
-        one_shot(out, "crash", metal(0x63726173u, 1.5, 0.45, 4500));
-    } else {
-        return false;
+    for (const Voice& v : voices) {
+        if (name != v.name) continue;
+        if (v.tone) render_tone(*v.tone, out);
+        else one_shot(out, v.name, v.drum());
+        out.envelope = v.envelope;
+        return true;
     }
-    return true;
+    return false;
 }

@@ -15,9 +15,11 @@ struct SynthSample {
     int relative_note = 0;
 };
 
-// Points are (tick, level 0..64); sustain is a point index or -1.
+// Points are (tick, level 0..64), count of them in use (0 = envelope off);
+// sustain is a point index or -1.
 struct VolumeEnvelope {
-    std::vector<std::array<int, 2>> points;
+    int count = 0;
+    std::array<std::array<int, 2>, 12> points = {};
     int sustain = -1;
     int fadeout = 0;
 };
@@ -25,7 +27,7 @@ struct VolumeEnvelope {
 struct SynthInstrument {
     std::vector<SynthSample> samples;
     std::array<std::uint8_t, 96> keymap = {};  // XM note 1..96 -> sample index
-    VolumeEnvelope envelope;                   // no points = envelope off
+    VolumeEnvelope envelope;
 };
 
 // Renders the named voice; false when there is no voice of that name.

@@ -39,8 +39,8 @@ Bytes pack_pattern(const Song& song, std::size_t first_row)
     for (int r = 0; r < pattern_rows; ++r) {
         for (int c = 0; c < song.channels; ++c) {
             const Cell& cell = song.rows[first_row + r][c];
-            int flags = 0x80 | (cell.note ? 1 : 0) | (cell.instrument ? 2 : 0) | (cell.volume ? 4 : 0) |
-                        (cell.effect ? 8 : 0) | (cell.param ? 16 : 0);
+            int flags = 0x80 | (cell.note ? 1 : 0) | (cell.instrument ? 2 : 0) |
+                        (cell.volume ? 4 : 0) | (cell.effect ? 8 : 0) | (cell.param ? 16 : 0);
             put8(data, flags);
             if (cell.note) put8(data, cell.note);
             if (cell.instrument) put8(data, cell.instrument);
@@ -69,19 +69,18 @@ void put_instrument(Bytes& b, const SongInstrument& use, const SynthInstrument& 
     put16(b, static_cast<int>(inst.samples.size()));
     put32(b, 40);
     for (std::uint8_t s : inst.keymap) put8(b, s);
-    for (int i = 0; i < 12; ++i) {
-        bool used = i < static_cast<int>(env.points.size());
-        put16(b, used ? env.points[i][0] : 0);
-        put16(b, used ? env.points[i][1] : 0);
+    for (const auto& [tick, level] : env.points) {
+        put16(b, tick);
+        put16(b, level);
     }
     for (int i = 0; i < 12; ++i) { put16(b, 0); put16(b, 32); }  // panning envelope, unused
-    put8(b, static_cast<int>(env.points.size()));
+    put8(b, env.count);
     put8(b, 0);
     put8(b, env.sustain < 0 ? 0 : env.sustain);
     put8(b, 0);
     put8(b, 0);
     put8(b, 0); put8(b, 0); put8(b, 0);
-    put8(b, env.points.empty() ? 0 : (1 | (env.sustain >= 0 ? 2 : 0)));
+    put8(b, env.count == 0 ? 0 : (1 | (env.sustain >= 0 ? 2 : 0)));
     put8(b, 0);
     put8(b, 0); put8(b, 0); put8(b, 0); put8(b, 0);  // no auto-vibrato: the players disagree on it
     put16(b, env.fadeout);
@@ -146,7 +145,8 @@ bool build_module(const Song& song, Bytes& b)
     for (const SongInstrument& use : song.instruments) {
         SynthInstrument inst;
         if (!synth_voice(use.voice, inst)) {
-            std::fprintf(stderr, "xmgen: no voice '%s' (there are: %s)\n", use.voice.c_str(), synth_voice_names());
+            std::fprintf(stderr, "xmgen: no voice '%s' (there are: %s)\n", use.voice.c_str(),
+                         synth_voice_names());
             return false;
         }
         put_instrument(b, use, inst);
@@ -167,7 +167,9 @@ int main(int argc, char* argv[])
     Bytes module;
     if (!build_module(song, module)) return 1;
     std::FILE* f = std::fopen(argv[2], "wb");
-    if (!f || std::fwrite(module.data(), 1, module.size(), f) != module.size() || std::fclose(f) != 0) {
+    bool written = f && std::fwrite(module.data(), 1, module.size(), f) == module.size();
+    if (f && std::fclose(f) != 0) written = false;
+    if (!written) {
         std::fprintf(stderr, "xmgen: cannot write %s\n", argv[2]);
         return 1;
     }

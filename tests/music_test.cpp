@@ -22,12 +22,17 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const fs::path module_path = TAVOLIN_MODULE;
-const fs::path work_dir = fs::path(TAVOLIN_TEST_DIR) / "music_test.files";
+// ctest runs every case in a process of its own, several at once: each gets a
+// folder of its own for the renders it writes.
+const fs::path work_dir =
+    fs::path(TAVOLIN_TEST_DIR) / ("music_test.files." + std::to_string(getpid()));
 
 std::string run(const std::string& command)
 {
@@ -67,6 +72,7 @@ int peak(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to)
 class Music : public ::testing::Test {
 protected:
     void SetUp() override { fs::create_directories(work_dir); }
+    void TearDown() override { fs::remove_all(work_dir); }
 };
 
 // ------------------------------------------------------------- SDL_mixer ---

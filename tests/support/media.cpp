@@ -44,18 +44,6 @@ Rgb standin_pixel(int index, int x, int y)
 // BMP files
 //-----------------------------------------------------------------------------
 
-static void put16(Bytes& b, unsigned v)
-{
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-}
-
-static void put32(Bytes& b, unsigned v)
-{
-    put16(b, v & 0xffff);
-    put16(b, v >> 16);
-}
-
 // The file and info headers; 16-bit files add the three 5-6-5 masks.
 static void put_bmp_header(Bytes& f, int w, int h, int bits, unsigned image_size)
 {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "intro.h"
+#include "le_bytes.h"
 
 #include <SDL.h>
 #include <array>
@@ -13,7 +14,6 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<std::uint8_t>;
 using Rgb = std::array<std::uint8_t, 3>;
 
 // Pictures are numbered as the intro loads them: the background, then slide i.

@@ -8,6 +8,8 @@
 // exactly as the intro hears it: the intro's player restarts the module in the
 // buffer after the one the song ends in. The disk audio driver stands in for a
 // sound card, because it mixes as fast as it can; what it writes is thrown away.
+#include "le_bytes.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -42,26 +44,25 @@ void song_finished()
     capture.finished = true;
 }
 
-void put16(std::FILE* f, int v) { std::fputc(v & 0xff, f); std::fputc((v >> 8) & 0xff, f); }
-void put32(std::FILE* f, std::uint32_t v) { put16(f, v & 0xffff); put16(f, v >> 16); }
-
 bool write_wav(const char* path, const std::vector<std::uint8_t>& s)
 {
     std::FILE* f = std::fopen(path, "wb");
     if (!f) return false;
     auto bytes = static_cast<std::uint32_t>(s.size());
-    std::fwrite("RIFF", 1, 4, f);
-    put32(f, 36 + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(f, 16);
-    put16(f, 1);  // PCM
-    put16(f, 2);
-    put32(f, mix_rate);
-    put32(f, mix_rate * frame_bytes);
-    put16(f, frame_bytes);
-    put16(f, 16);
-    std::fwrite("data", 1, 4, f);
-    put32(f, bytes);
+    Bytes h;
+    put_chars(h, "RIFF");
+    put32(h, 36 + bytes);
+    put_chars(h, "WAVEfmt ");
+    put32(h, 16);
+    put16(h, 1); // PCM
+    put16(h, 2);
+    put32(h, mix_rate);
+    put32(h, mix_rate * frame_bytes);
+    put16(h, frame_bytes);
+    put16(h, 16);
+    put_chars(h, "data");
+    put32(h, bytes);
+    std::fwrite(h.data(), 1, h.size(), f);
     std::fwrite(s.data(), 1, s.size(), f);
     return std::fclose(f) == 0;
 }

@@ -6,10 +6,11 @@
 // 16-bit delta-coded samples.
 //
 // Index
-//   Bytes        put8, put16, put32, put_text
+//   Bytes        put_text (the rest in le_bytes.h)
 //   Patterns     pack_pattern
 //   Instruments  put_instrument
 //   Module       build_module, main
+#include "le_bytes.h"
 #include "song.h"
 #include "synth.h"
 
@@ -18,14 +19,9 @@
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 // ----------------------------------------------------------------- bytes ---
 
-void put8(Bytes& b, int v) { b.push_back(static_cast<std::uint8_t>(v)); }
-void put16(Bytes& b, int v) { put8(b, v & 0xff); put8(b, (v >> 8) & 0xff); }
-void put32(Bytes& b, std::uint32_t v) { put16(b, v & 0xffff); put16(b, v >> 16); }
-
+// A fixed-size text field, padded.
 void put_text(Bytes& b, const std::string& s, std::size_t size, char pad)
 {
     for (std::size_t i = 0; i < size; ++i) put8(b, i < s.size() ? s[i] : pad);

@@ -2,6 +2,8 @@
 // dither and the writers (BMPs by hand, PNG through stb_image_write).
 #include "picture.h"
 
+#include "le_bytes.h"
+
 #include <cstdio>
 #include <stb/stb_image_write.h>
 
@@ -137,18 +139,6 @@ int quantize(double v, int levels, double threshold)
     return q < 0 ? 0 : q > levels ? levels : q;
 }
 
-void put8(std::vector<unsigned char>& b, unsigned v) { b.push_back(v & 0xff); }
-void put16(std::vector<unsigned char>& b, unsigned v)
-{
-    b.push_back(v & 0xff);
-    b.push_back((v >> 8) & 0xff);
-}
-void put32(std::vector<unsigned char>& b, std::uint32_t v)
-{
-    put16(b, v & 0xffff);
-    put16(b, v >> 16);
-}
-
 // The 8-bit channels of a 5-6-5 pixel, widened so that the top bits are the
 // stored ones: a truncating conversion gives back the same pixel.
 struct Rgb8 {
@@ -162,12 +152,11 @@ Rgb8 widen_565(std::uint16_t v)
 
 // File header and BITMAPINFOHEADER of a bottom-up BMP; the caller adds any
 // masks and the rows.
-void put_bmp_head(std::vector<unsigned char>& b, int w, int h, int bits, std::uint32_t image_size)
+void put_bmp_head(Bytes& b, int w, int h, int bits, std::uint32_t image_size)
 {
     std::uint32_t masks = bits == 16 ? 12 : 0;
     std::uint32_t offset = 14 + 40 + masks;
-    b.push_back('B');
-    b.push_back('M');
+    put_chars(b, "BM");
     put32(b, offset + image_size);
     put32(b, 0);
     put32(b, offset);
@@ -184,7 +173,7 @@ void put_bmp_head(std::vector<unsigned char>& b, int w, int h, int bits, std::ui
     put32(b, 0);
 }
 
-bool write_file(const std::string& path, const std::vector<unsigned char>& b)
+bool write_file(const std::string& path, const Bytes& b)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
@@ -211,7 +200,7 @@ std::vector<std::uint16_t> dither_565(const Image& img, int x0, int y0)
 bool write_bmp565(const std::string& path, int w, int h, const std::vector<std::uint16_t>& pix)
 {
     int row = (w * 2 + 3) & ~3;
-    std::vector<unsigned char> b;
+    Bytes b;
     put_bmp_head(b, w, h, 16, std::uint32_t(row) * h);
     put32(b, 0xf800);   // red, green, blue masks
     put32(b, 0x07e0);
@@ -226,7 +215,7 @@ bool write_bmp565(const std::string& path, int w, int h, const std::vector<std::
 bool write_bmp24(const std::string& path, int w, int h, const std::vector<std::uint16_t>& pix)
 {
     int row = (w * 3 + 3) & ~3;
-    std::vector<unsigned char> b;
+    Bytes b;
     put_bmp_head(b, w, h, 24, std::uint32_t(row) * h);
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
@@ -242,7 +231,7 @@ bool write_bmp24(const std::string& path, int w, int h, const std::vector<std::u
 
 bool write_png565(const std::string& path, int w, int h, const std::vector<std::uint16_t>& pix)
 {
-    std::vector<unsigned char> rgb(std::size_t(w) * h * 3);
+    Bytes rgb(std::size_t(w) * h * 3);
     for (std::size_t i = 0; i < pix.size(); ++i) {
         Rgb8 c = widen_565(pix[i]);
         rgb[i * 3 + 0] = (unsigned char)c.r;

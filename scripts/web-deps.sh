@@ -70,9 +70,22 @@ cd "$(fetch libmikmod)"
 step autoreconf autoreconf -fi
 # SDL_mixer drives libmikmod's software mixer through its own driver, so no
 # audio driver of libmikmod's is wanted; SIMD stays off, as in Debian's build.
+# The mix must equal the native one, sample for sample. libmikmod takes a
+# 32-bit long for a 32-bit machine and then mixes through its faster 32-bit
+# mixers, whose interpolation and volume ramps overflow where the 64-bit ones
+# do not (the mix differed in short runs at the starts of ticks). So the
+# 64-bit mixers that x86-64 runs are asked for, and the high-quality mixer's
+# two unsigned long constants made 64-bit as they are there: dividing a
+# negative sum by an unsigned 64-bit 4 rounds it down, which a signed
+# division would not (every negative sample came out 1 higher).
+mixer=playercode/virtch2.c
+sed -i 's/^\(#define SAMPLING_FACTOR (1\)UL/\1ULL/; s/^\(#define FRACMASK ((1\)UL\(.*\)-1UL)/\1ULL\2-1ULL)/' \
+  $mixer
+[[ $(grep -c '^#define \(SAMPLING_FACTOR\|FRACMASK\) .*ULL' $mixer) -eq 2 ]] ||
+  { log "$mixer: the mixer's constants were not found"; exit 1; }
 step configure emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
   --disable-shared --enable-static --disable-alldrv --disable-doc --disable-threads \
-  --disable-dl --disable-simd CFLAGS="${cflags[*]}"
+  --disable-dl --disable-simd CFLAGS="${cflags[*]} -DNATIVE_64BIT_INT"
 step make emmake make -j"$jobs"
 step install emmake make install
 

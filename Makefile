@@ -34,8 +34,11 @@ build: deps
 deps:
 	scripts/install-deps.sh packages-build.txt
 
+# The browser tests' libraries are built here, from Debian's sources, so that
+# the tests themselves never fetch anything.
 test-deps:
-	scripts/install-deps.sh packages-build.txt packages-test.txt
+	scripts/install-deps.sh packages-build.txt packages-test.txt packages-web.txt
+	scripts/web-deps.sh >/dev/null
 
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release

@@ -18,7 +18,8 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 for name in back.dat sl{0..15}.dat zozom.xm; do
   [[ -s $res/$name ]] || { echo "web-build: $res lacks $name" >&2; exit 1; }
 done
-prefix=$("$root/scripts/web-deps.sh")
+# TAVOLIN_WEB_CACHED=1 (the tests) uses the libraries only if already built.
+prefix=$("$root/scripts/web-deps.sh" ${TAVOLIN_WEB_CACHED:+--cached})
 cross=$out-cross
 emcmake cmake -S "$root/web" -B "$cross" -DCMAKE_BUILD_TYPE=Release \
   -DTAVOLIN_WEB_PREFIX="$prefix" -DTAVOLIN_RES_DIR="$res" >/dev/null

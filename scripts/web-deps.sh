@@ -6,6 +6,8 @@
 # of this script and of web/sdl/ marks a finished prefix, so later runs only
 # print it.
 #   scripts/web-deps.sh          build when needed, print the prefix
+#   scripts/web-deps.sh --cached print the prefix if it is built, else fail
+#                                (status 3) without fetching anything
 #   TAVOLIN_CACHE=/some/dir ...  cache somewhere else than ~/.cache/tavolin2
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,12 +25,15 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
+log() { echo "web-deps: $*" >&2; }
 if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
   echo "$prefix"
   exit 0
 fi
-
-log() { echo "web-deps: $*" >&2; }
+if [[ ${1:-} == --cached ]]; then
+  log "no finished libraries in $prefix: scripts/web-deps.sh (run by make test) builds them"
+  exit 3
+fi
 command -v emcc >/dev/null || { log "emcc missing (scripts/packages-web.txt)"; exit 1; }
 source "$here/deb-src.sh"
 

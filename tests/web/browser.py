@@ -146,7 +146,16 @@ class Browser:
             time.sleep(step)
 
     def open(self, url):
+        """Navigates and returns once the new document's load event has fired."""
+        self.events = [e for e in self.events if e["method"] != "Page.loadEventFired"]
         self.call("Page.navigate", session=True, url=url)
+        deadline = time.monotonic() + 60
+        while not any(e["method"] == "Page.loadEventFired" for e in self.events):
+            if time.monotonic() > deadline:
+                raise TimeoutError("no load event from " + url)
+            message = self._read_message()
+            if "method" in message:
+                self.events.append(message)
 
     def click(self, x=100, y=100):
         for kind in ("mousePressed", "mouseReleased"):

@@ -18,7 +18,8 @@ import sys
 import tempfile
 import time
 
-import browser
+sys.dont_write_bytecode = True   # no __pycache__ in the source tree
+import browser  # noqa: E402
 
 PAGE = os.environ["TAVOLIN_WEB_PAGE"]
 W, H = 320, 240
@@ -103,8 +104,7 @@ def test_page(b, base):
         script = b.call("Page.addScriptToEvaluateOnNewDocument", session=True,
                         source="delete window.%s;" % removed)["identifier"]
         b.open(base + "tavolin2.html")
-        text = b.wait_for("document.readyState == 'complete' && "
-                          "document.getElementById('card').textContent")
+        text = b.evaluate("document.getElementById('card').textContent")
         check(words in text and "needs" in text, "without %s the page says so: %r"
               % (words, text))
         b.call("Page.removeScriptToEvaluateOnNewDocument", session=True, identifier=script)

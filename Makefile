@@ -3,11 +3,12 @@
 #   make test   the same set-up, then every test, headless
 #   make package  the Debian package, build/tavolin2_*.deb
 #   make windows  the Windows program, build/windows/tavolin2-windows.zip
+#   make web      the intro for a browser, build/web/tavolin2.html and its files
 #   make test-sanitize   every test again under ASan and UBSan
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize build deps test-deps bench package windows clean
+.PHONY: run test test-sanitize build deps test-deps bench package windows web clean
 
 run: build
 	cd $(BUILD) && ./tavolin2
@@ -33,8 +34,11 @@ build: deps
 deps:
 	scripts/install-deps.sh packages-build.txt
 
+# The browser tests' libraries are built here, from Debian's sources, so that
+# the tests themselves never fetch anything.
 test-deps:
-	scripts/install-deps.sh packages-build.txt packages-test.txt
+	scripts/install-deps.sh packages-build.txt packages-test.txt packages-web.txt
+	scripts/web-deps.sh >/dev/null
 
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -48,6 +52,11 @@ windows: deps
 	scripts/install-deps.sh packages-windows.txt
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target windows
+
+web: deps
+	scripts/install-deps.sh packages-web.txt
+	cmake -S . -B $(BUILD)
+	cmake --build $(BUILD) -j $(JOBS) --target web
 
 clean:
 	rm -rf $(BUILD) build-sanitize

@@ -1,0 +1,12 @@
+# `web` (make web): the intro built with emcc for the browser, the page and
+# this build's res/ in web/ under the build tree (scripts/web-build.sh; the
+# libraries come from scripts/web-deps.sh's cache). Not built by default.
+set(TAVOLIN_WEB_DIR ${CMAKE_BINARY_DIR}/web)
+add_custom_target(web
+  COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-build.sh ${TAVOLIN_WEB_DIR} ${CMAKE_BINARY_DIR}/res
+          ${CMAKE_BINARY_DIR}/icons/hicolor/32x32/apps/tavolin2.png
+  USES_TERMINAL VERBATIM)
+add_dependencies(web res)
+if(TARGET icon)
+  add_dependencies(web icon)
+endif()

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Builds the browser build's libraries - SDL 1.2 with our browser back end
+# (web/sdl/), SDL_mixer 1.2 and the libmikmod it plays XM with - from
+# Debian's own source packages, Debian's patches applied, with emcc into a
+# prefix outside the clone, and prints that prefix. A stamp holding the hash
+# of this script and of web/sdl/ marks a finished prefix, so later runs only
+# print it.
+#   scripts/web-deps.sh          build when needed, print the prefix
+#   scripts/web-deps.sh --cached print the prefix if it is built, else fail
+#                                (status 3) without fetching anything
+#   TAVOLIN_CACHE=/some/dir ...  cache somewhere else than ~/.cache/tavolin2
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+backend=$(cd "$here/../web/sdl" && pwd)
+cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/web
+prefix=$cache/prefix
+stamp=$prefix/.complete
+hash=$(cat "$here/web-deps.sh" "$here/deb-src.sh" "$backend"/* | sha256sum | cut -d' ' -f1)
+jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
+cflags=(-O2 -DNDEBUG)
+# emcc's JavaScript tools need Debian's node modules (acorn), which a Node.js
+# from elsewhere does not look for.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9
+log() { echo "web-deps: $*" >&2; }
+if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
+  echo "$prefix"
+  exit 0
+fi
+if [[ ${1:-} == --cached ]]; then
+  log "no finished libraries in $prefix: scripts/web-deps.sh (run by make test) builds them"
+  exit 3
+fi
+command -v emcc >/dev/null || { log "emcc missing (scripts/packages-web.txt)"; exit 1; }
+source "$here/deb-src.sh"
+
+fetch() {
+  local pkg=$1 work=$cache/src/$1
+  rm -rf "$work" && mkdir -p "$work"
+  (cd "$work" && apt-get source -qq "$pkg" >fetch.log 2>&1) ||
+    { cat "$work/fetch.log" >&2; log "apt-get source $pkg failed"; exit 1; }
+  find "$work" -mindepth 1 -maxdepth 1 -type d
+}
+
+step() {
+  local name=$1
+  shift
+  "$@" >"$name.log" 2>&1 || { tail -40 "$name.log" >&2; log "$name failed in $PWD"; exit 1; }
+}
+
+# Compiles the named C files (relative to the current folder) into objects
+# under obj/, in parallel, and archives them as the given library.
+compile_archive() {
+  local lib=$1
+  shift
+  rm -rf obj && mkdir obj
+  export WEB_DEPS_FLAGS="${cflags[*]} ${incs[*]} ${defs[*]:-}"
+  printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
+    'emcc $WEB_DEPS_FLAGS -c "$1" -o "obj/$(echo "$1" | tr / _).o" || exit 255' _ {} \
+    >compile.log 2>&1 ||
+    { tail -40 compile.log >&2; log "compiling for $lib failed in $PWD"; exit 1; }
+  rm -f "$lib" && emar rcs "$lib" obj/*.o
+}
+
+start=$SECONDS
+ensure_deb_src
+rm -rf "$prefix"
+mkdir -p "$prefix/lib" "$prefix/include/SDL"
+
+log "libmikmod"
+cd "$(fetch libmikmod)"
+step autoreconf autoreconf -fi
+# SDL_mixer drives libmikmod's software mixer through its own driver, so no
+# audio driver of libmikmod's is wanted; SIMD stays off, as in Debian's build.
+# The mix must equal the native one, sample for sample. libmikmod takes a
+# 32-bit long for a 32-bit machine and then mixes through its faster 32-bit
+# mixers, whose interpolation and volume ramps overflow where the 64-bit ones
+# do not (the mix differed in short runs at the starts of ticks). So the
+# 64-bit mixers that x86-64 runs are asked for, and the high-quality mixer's
+# two unsigned long constants made 64-bit as they are there: dividing a
+# negative sum by an unsigned 64-bit 4 rounds it down, which a signed
+# division would not (every negative sample came out 1 higher).
+mixer=playercode/virtch2.c
+sed -i 's/^\(#define SAMPLING_FACTOR (1\)UL/\1ULL/; s/^\(#define FRACMASK ((1\)UL\(.*\)-1UL)/\1ULL\2-1ULL)/' \
+  $mixer
+[[ $(grep -c '^#define \(SAMPLING_FACTOR\|FRACMASK\) .*ULL' $mixer) -eq 2 ]] ||
+  { log "$mixer: the mixer's constants were not found"; exit 1; }
+step configure emconfigure ./configure --host=wasm32-unknown-emscripten --prefix="$prefix" \
+  --disable-shared --enable-static --disable-alldrv --disable-doc --disable-threads \
+  --disable-dl --disable-simd CFLAGS="${cflags[*]} -DNATIVE_64BIT_INT"
+step make emmake make -j"$jobs"
+step install emmake make install
+
+log "SDL 1.2"
+cd "$(fetch libsdl1.2)"
+# SDL's configure knows no emscripten host: the library is compiled from a
+# fixed list of its portable sources, with our configuration header and our
+# browser drivers in the slots of the dummy ones. The header replaces the
+# tree's own, which SDL's headers would otherwise find first.
+cp "$backend/SDL_config.h" include/SDL_config.h
+incs=(-Iinclude -Isrc)
+defs=()
+sdl_sources=(src/*.c src/audio/*.c src/cdrom/*.c src/cpuinfo/*.c src/events/*.c src/file/*.c
+  src/joystick/*.c src/joystick/dummy/*.c src/loadso/dummy/*.c src/stdlib/*.c src/thread/*.c
+  src/thread/generic/*.c src/timer/*.c src/video/*.c "$backend"/*.c)
+compile_archive "$prefix/lib/libSDL.a" "${sdl_sources[@]}"
+cp include/*.h "$prefix/include/SDL/"
+
+log "SDL_mixer 1.2"
+cd "$(fetch sdl-mixer1.2)"
+# Music is one XM module through libmikmod, linked in; WAV as in Debian.
+incs=(-I"$prefix/include/SDL" -I"$prefix/include")
+defs=(-DMOD_MUSIC -DWAV_MUSIC)
+compile_archive "$prefix/lib/libSDL_mixer.a" mixer.c music.c effects_internal.c \
+  effect_position.c effect_stereoreverse.c load_aiff.c load_voc.c wavestream.c \
+  music_mod.c dynamic_mod.c
+cp SDL_mixer.h "$prefix/include/SDL/"
+
+for lib in libSDL.a libSDL_mixer.a libmikmod.a; do
+  [[ -s $prefix/lib/$lib ]] || { log "$lib was not built"; exit 1; }
+done
+echo "$hash" >"$stamp"
+log "built in $((SECONDS - start)) s into $prefix"
+echo "$prefix"

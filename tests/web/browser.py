@@ -1,0 +1,175 @@
+"""Headless Chromium for the page's tests, with nothing from the network.
+
+serve(folder) serves a folder on 127.0.0.1; Browser starts Chromium with a
+fresh profile and speaks the DevTools protocol to one tab over a pipe
+(--remote-debugging-pipe: JSON messages ended by NUL on fds 3 and 4), so no
+WebSocket library is needed. A test whose browser is missing exits with 77,
+which CTest reports as skipped."""
+import functools
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+SKIP = 77
+
+
+def skip(reason):
+    print("SKIPPED: " + reason)
+    sys.exit(SKIP)
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".js": "text/javascript"}
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(folder):
+    """Serves folder on a free port of 127.0.0.1; returns the base address."""
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def find_chromium():
+    for name in ("chromium", "chromium-browser", "google-chrome"):
+        path = shutil.which(name)
+        if path:
+            return path
+    skip("no chromium on PATH (scripts/packages-web.txt)")
+
+
+class Browser:
+    def __init__(self, width=1280, height=960, extra_flags=()):
+        self.profile = tempfile.mkdtemp(prefix="tavolin2-chromium.")
+        to_browser_r, self.to_browser = os.pipe()
+        self.from_browser, from_browser_w = os.pipe()
+        flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update",
+                 "--disable-sync", "--user-data-dir=" + self.profile,
+                 "--remote-debugging-pipe", "--window-size=%d,%d" % (width, height),
+                 *extra_flags]
+        if os.geteuid() == 0:
+            flags.append("--no-sandbox")
+
+        # The pipe ends are close-on-exec; the copies dup2 makes on 3 and 4
+        # are not, so exactly those two reach the browser.
+        def child_fds():
+            os.dup2(to_browser_r, 3)
+            os.dup2(from_browser_w, 4)
+
+        self.process = subprocess.Popen([find_chromium(), *flags, "about:blank"],
+                                        close_fds=False, preexec_fn=child_fds, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=None if os.environ.get("WEB_TEST_VERBOSE") else subprocess.DEVNULL)
+        os.close(to_browser_r)
+        os.close(from_browser_w)
+        self.pending = b""
+        self.next_id = 0
+        self.events = []
+        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        self.session = self.call("Target.attachToTarget", targetId=target,
+                                 flatten=True)["sessionId"]
+        self.call("Page.enable", session=True)
+        self.call("Runtime.enable", session=True)
+
+    def close(self):
+        try:
+            self.call("Browser.close")
+        except OSError:
+            pass
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        os.close(self.to_browser)
+        os.close(self.from_browser)
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _read_message(self):
+        while b"\0" not in self.pending:
+            chunk = os.read(self.from_browser, 1 << 20)
+            if not chunk:
+                raise OSError("chromium closed its DevTools pipe")
+            self.pending += chunk
+        message, self.pending = self.pending.split(b"\0", 1)
+        return json.loads(message)
+
+    def call(self, method, session=False, **params):
+        """Sends one command, to the tab when session is set; returns its result."""
+        self.next_id += 1
+        message = {"id": self.next_id, "method": method, "params": params}
+        if session:
+            message["sessionId"] = self.session
+        os.write(self.to_browser, json.dumps(message).encode() + b"\0")
+        while True:
+            reply = self._read_message()
+            if reply.get("id") == self.next_id:
+                if "error" in reply:
+                    raise RuntimeError("%s: %s" % (method, reply["error"]))
+                return reply.get("result", {})
+            if "method" in reply:
+                self.events.append(reply)
+
+    def evaluate(self, expression):
+        """The value of a JavaScript expression in the page; promises are awaited."""
+        result = self.call("Runtime.evaluate", session=True, expression=expression,
+                           awaitPromise=True, returnByValue=True)
+        if "exceptionDetails" in result:
+            raise RuntimeError("page threw: %s" % json.dumps(result["exceptionDetails"]))
+        return result["result"].get("value")
+
+    def wait_for(self, expression, timeout=60, step=0.05):
+        """Polls until the expression is truthy; returns its value."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                raise TimeoutError("still false after %d s: %s" % (timeout, expression))
+            time.sleep(step)
+
+    def open(self, url):
+        """Navigates and returns once the new document's load event has fired."""
+        self.events = [e for e in self.events if e["method"] != "Page.loadEventFired"]
+        self.call("Page.navigate", session=True, url=url)
+        deadline = time.monotonic() + 60
+        while not any(e["method"] == "Page.loadEventFired" for e in self.events):
+            if time.monotonic() > deadline:
+                raise TimeoutError("no load event from " + url)
+            message = self._read_message()
+            if "method" in message:
+                self.events.append(message)
+
+    def click(self, x=100, y=100):
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", session=True, type=kind, x=x, y=y,
+                      button="left", clickCount=1)
+
+    KEYS = {"Escape": 27, "a": 65, " ": 32, "Enter": 13, "ArrowLeft": 37, "q": 81}
+
+    def press(self, key):
+        code = {"Escape": "Escape", " ": "Space", "Enter": "Enter",
+                "ArrowLeft": "ArrowLeft"}.get(key, "Key" + key.upper())
+        text = key if len(key) == 1 else ""
+        for kind in ("keyDown", "keyUp"):
+            self.call("Input.dispatchKeyEvent", session=True,
+                      type=kind if text or kind == "keyUp" else "rawKeyDown", key=key,
+                      code=code, text=text if kind == "keyDown" else "",
+                      windowsVirtualKeyCode=self.KEYS[key])

@@ -1,0 +1,48 @@
+// Writes the start of the intro's music as the native SDL_mixer mixes it:
+//   native_mix MODULE OUT FRAMES
+// opens audio as the intro does (22,050 Hz, S16LSB, stereo, 1,024 frames) on
+// classic SDL's disk driver, which writes the mixed stream to OUT as fast as
+// it can, plays MODULE looping and stops once FRAMES frames of it are written.
+// Silent buffers before the music starts are part of the file; compare
+// from the first sound on.
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+int main(int argc, char* argv[])
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: native_mix MODULE OUT FRAMES\n");
+        return 2;
+    }
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", argv[2], 1);
+    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    const long bytes = std::atol(argv[3]) * 4;
+    if (SDL_Init(0) < 0 || Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) < 0) {
+        std::fprintf(stderr, "native_mix: no disk audio: %s\n", SDL_GetError());
+        return 1;
+    }
+    Mix_Music* music = Mix_LoadMUS(argv[1]);
+    if (music == nullptr) {
+        std::fprintf(stderr, "native_mix: %s\n", Mix_GetError());
+        return 1;
+    }
+    // The device writes silence from the open on; loading the module takes
+    // long enough for many buffers, so the count starts at the play call,
+    // with two buffers to spare for the one being mixed then.
+    struct stat st = {};
+    stat(argv[2], &st);
+    const long end = st.st_size + bytes + 2 * 4096;
+    Mix_PlayMusic(music, -1);
+    while (stat(argv[2], &st) == 0 && st.st_size < end)
+        SDL_Delay(5);
+    Mix_HaltMusic();
+    Mix_FreeMusic(music);
+    Mix_CloseAudio();
+    SDL_Quit();
+    return 0;
+}

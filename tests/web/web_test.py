@@ -1,0 +1,290 @@
+"""The intro's page in headless Chromium, served from 127.0.0.1:
+  web_test.py page     title, favicon, black page, whole-multiple scaling,
+                       start card, messages without WebAssembly or Web Audio
+  web_test.py frames   frames 0, 600 and 3000 equal the native ones, and the
+                       canvas shows them widened to 8 bits a channel
+  web_test.py sound    Web Audio running at 22,050 Hz, the callback keeping
+                       that rate, the samples equal to native SDL_mixer's mix
+  web_test.py keys     started by a key; other keys and clicks change
+                       nothing; ESC ends it, the music stops
+  web_test.py link     no function of emcc's JavaScript SDL in the output
+Reads the page from TAVOLIN_WEB_PAGE (tests/web/build_test.sh makes it)."""
+import array
+import base64
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.dont_write_bytecode = True   # no __pycache__ in the source tree
+import browser  # noqa: E402
+
+PAGE = os.environ["TAVOLIN_WEB_PAGE"]
+W, H = 320, 240
+failures = []
+
+
+def check(ok, what):
+    print(("ok: " if ok else "FAIL: ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def need_page():
+    for name in ("tavolin2.html", "tavolin2.js", "tavolin2.wasm", "tavolin2.data"):
+        if not os.path.isfile(os.path.join(PAGE, name)):
+            browser.skip("no page at %s (web.build made none)" % PAGE)
+
+
+# Bytes leave the page as base64, in slices small enough for apply().
+HELPERS = """
+window.b64 = function (bytes) {
+  var text = '';
+  for (var i = 0; i < bytes.length; i += 8192)
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+  return btoa(text);
+};
+"""
+
+
+def bytes_of(b, expression):
+    return base64.b64decode(b.evaluate("b64(%s)" % expression))
+
+
+def ready(b, url):
+    b.open(url)
+    b.wait_for("document.getElementById('card').textContent == "
+               "'Click or press a key to start.'")
+    b.evaluate(HELPERS)
+
+
+def card(b):
+    return b.evaluate("document.getElementById('card').hidden ? '' : "
+                      "document.getElementById('card').textContent")
+
+
+# ---------------------------------------------------------------------------
+# page
+
+def test_page(b, base):
+    ready(b, base + "tavolin2.html")
+    check(b.evaluate("document.title") == "Tavolin 2", "the title is Tavolin 2")
+    icon = b.evaluate("(async () => { var l = document.querySelector('link[rel=icon]');"
+                      " var r = await fetch(l.href); return [r.ok, r.headers.get('content-type')];"
+                      " })()")
+    check(icon == [True, "image/png"], "the favicon is served as a PNG (%s)" % icon)
+    check(b.evaluate("getComputedStyle(document.body).backgroundColor") == "rgb(0, 0, 0)",
+          "the page is black")
+    check(b.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering")
+          == "pixelated", "the canvas is scaled with pixelated rendering")
+
+    b.evaluate("window.flips = 0; Module.onFrame = function () { ++flips; }")
+    time.sleep(1)
+    check(b.evaluate("flips") == 0, "nothing runs before the start card is answered")
+
+    sizes = [((1280, 960), (1280, 960)), ((1000, 700), (640, 480)), ((959, 720), (640, 480)),
+             ((960, 720), (960, 720)), ((1920, 1080), (1280, 960)), ((300, 200), (320, 240))]
+    for (vw, vh), want in sizes:
+        b.call("Emulation.setDeviceMetricsOverride", session=True, width=vw, height=vh,
+               deviceScaleFactor=1, mobile=False)
+        # The page hears of the new size with its resize event, which comes
+        # before the next animation frame.
+        b.wait_for("innerWidth == %d && innerHeight == %d" % (vw, vh), timeout=10)
+        got = b.evaluate("new Promise(function (done) { requestAnimationFrame(function () {"
+                         " var r = document.getElementById('screen').getBoundingClientRect();"
+                         " done([r.width, r.height]); }); })")
+        check(tuple(got) == want, "a %d x %d window shows the canvas at %s (%s)"
+              % (vw, vh, want, got))
+    b.call("Emulation.clearDeviceMetricsOverride", session=True)
+
+    for removed, words in (("WebAssembly", "WebAssembly"),
+                           ("AudioContext; delete window.webkitAudioContext", "Web Audio")):
+        script = b.call("Page.addScriptToEvaluateOnNewDocument", session=True,
+                        source="delete window.%s;" % removed)["identifier"]
+        b.open(base + "tavolin2.html")
+        text = b.evaluate("document.getElementById('card').textContent")
+        check(words in text and "needs" in text, "without %s the page says so: %r"
+              % (words, text))
+        b.call("Page.removeScriptToEvaluateOnNewDocument", session=True, identifier=script)
+
+
+# ---------------------------------------------------------------------------
+# frames
+
+def native_frames(frames):
+    """Frames from the native intro on SDL's dummy video driver."""
+    out = tempfile.mkdtemp(prefix="tavolin2-frames.")
+    env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
+    subprocess.run([os.environ["TAVOLIN_FRAME_DUMP"], "render", out + "/frame",
+                    *map(str, frames)], cwd=os.environ["TAVOLIN_BUILD_DIR"], env=env,
+                   check=True)
+    result = {}
+    for f in frames:
+        with open("%s/frame.%d" % (out, f), "rb") as dump:
+            result[f] = dump.read()[8:]   # after the slide rectangle
+    return result
+
+
+def widened(frame):
+    pixels = array.array("H")
+    pixels.frombytes(frame)
+    out = bytearray()
+    for p in pixels:
+        r, g, b = p >> 11, (p >> 5) & 63, p & 31
+        out += bytes((r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2, 255))
+    return bytes(out)
+
+
+def test_frames(b, base):
+    frames = (0, 600, 3000)
+    native = native_frames(frames)
+    ready(b, base + "tavolin2.html")
+    # Every frame flips once: frame k is the page's flip k.
+    b.evaluate("""
+      window.wanted = {0: 0, 600: 600, 3000: 3000}; window.got = {}; window.flips = 0;
+      Module.delayOverride = 0;
+      Module.onFrame = function (frame, pitch) {
+        var k = wanted[flips++];
+        if (k === undefined) return;
+        var canvas = document.getElementById('screen');
+        got[k] = { pitch: pitch, frame: new Uint8Array(frame),
+                   canvas: new Uint8Array(canvas.getContext('2d')
+                                          .getImageData(0, 0, 320, 240).data) };
+      };""")
+    b.click()
+    b.wait_for("got[3000]", timeout=240, step=0.5)
+    for f in frames:
+        check(b.evaluate("got[%d].pitch" % f) == 2 * W, "frame %d: the screen's pitch is 640" % f)
+        frame = bytes_of(b, "got[%d].frame" % f)
+        check(frame == native[f], "frame %d is byte for byte the native frame" % f)
+        check(bytes_of(b, "got[%d].canvas" % f) == widened(native[f]),
+              "frame %d: the canvas holds it widened to 8 bits a channel" % f)
+
+
+# ---------------------------------------------------------------------------
+# sound
+
+def samples(data):
+    s = array.array("h")
+    s.frombytes(data)
+    first = next(i for i, v in enumerate(s) if v != 0)
+    return s[first - first % 2:]
+
+
+def test_sound(b, base):
+    buffers = 60
+    raw = tempfile.mktemp(prefix="tavolin2-mix.")
+    subprocess.run([os.environ["TAVOLIN_NATIVE_MIX"], os.environ["TAVOLIN_RES_DIR"]
+                    + "/zozom.xm", raw, str(buffers * 1024)], check=True,
+                   stderr=subprocess.DEVNULL)
+    with open(raw, "rb") as f:
+        native = samples(f.read())
+    os.unlink(raw)
+
+    ready(b, base + "tavolin2.html")
+    b.evaluate("""
+      window.kept = []; window.times = [];
+      Module.onAudio = function (s) {
+        times.push(performance.now());
+        if (kept.length < %d) kept.push(new Int16Array(s));
+      };""" % buffers)
+    b.click()
+    # About five seconds of callbacks; the first ten are left out, while the
+    # page is still settling.
+    calls = 120
+    b.wait_for("times.length > %d" % calls, timeout=60, step=0.2)
+    context = b.evaluate("[Module.webAudio.context.state, Module.webAudio.context.sampleRate]")
+    check(context == ["running", 22050], "an AudioContext runs at 22,050 Hz (%s)" % context)
+    span = b.evaluate("times[%d] - times[10]" % calls) / 1000
+    rate = (calls - 10) * 1024 / span
+    check(abs(rate / 22050 - 1) < 0.02, "the callback mixes 22,050 frames a second, "
+          "within 2 %% (%.0f over %.1f s)" % (rate, span))
+    mixed = b.evaluate("""(function () {
+      var all = new Int16Array(kept.length * kept[0].length);
+      kept.forEach(function (k, i) { all.set(k, i * k.length); });
+      return b64(new Uint8Array(all.buffer)); })()""")
+    web = samples(base64.b64decode(mixed))
+    n = min(len(web), len(native))
+    differ = sum(1 for i in range(n) if web[i] != native[i])
+    check(n > buffers * 2048 * 0.9 and differ == 0,
+          "the first %d samples equal native SDL_mixer's mix (%d differ)" % (n, differ))
+
+
+# ---------------------------------------------------------------------------
+# keys
+
+def test_keys(b, base):
+    ready(b, base + "tavolin2.html")
+    b.evaluate("window.flips = 0; Module.onFrame = function () { ++flips; };"
+               "window.exits = []; var onExit = Module.onExit;"
+               "Module.onExit = function (s) { exits.push(s); onExit(s); };")
+    b.press("Enter")
+    b.wait_for("flips > 10", timeout=20)
+    check(card(b) == "", "a key starts the intro and the card goes")
+    for key in ("a", " ", "ArrowLeft", "q"):
+        b.press(key)
+    b.click(50, 50)
+    b.click(600, 400)
+    before = b.evaluate("flips")
+    time.sleep(1)
+    check(b.evaluate("flips") > before + 10 and card(b) == "" and b.evaluate("exits") == [],
+          "other keys and clicks change nothing: frames go on")
+    check(b.evaluate("Module.webAudio && Module.webAudio.context.state") == "running",
+          "the music goes on")
+
+    b.evaluate("window.context = Module.webAudio.context")
+    b.press("Escape")
+    ended = b.wait_for("document.getElementById('card').hidden == false && "
+                       "document.getElementById('card').textContent", timeout=10)
+    check("ended" in ended, "ESC ends the intro and the page says so: %r" % ended)
+    check(b.evaluate("exits") == [0], "main returned 0")
+    check(b.evaluate("context.state") == "closed", "the music has stopped")
+    stopped = b.evaluate("flips")
+    time.sleep(0.5)
+    check(b.evaluate("flips") == stopped, "no frame follows")
+
+
+# ---------------------------------------------------------------------------
+# link
+
+# Besides emscripten's runtime (system calls, file descriptors, environment,
+# clock, heap, sleep) the program imports only our back end's web_ functions.
+RUNTIME = re.compile(r"___syscall_\w+|_fd_\w+|_environ_\w+|_emscripten_\w+|web_\w+")
+
+
+def test_link(b, base):
+    script = open(os.path.join(PAGE, "tavolin2.js")).read()
+    found = sorted(set(re.findall(r"function (_(?:SDL|Mix)_\w+)", script)))
+    check(found == [], "tavolin2.js defines no JavaScript SDL function %s" % found)
+    imports = re.search(r"asmLibraryArg\s*=\s*{([^}]*)}", script)
+    names = re.findall(r":\s*([\w$]+)", imports.group(1)) if imports else []
+    strangers = [n for n in names if not RUNTIME.fullmatch(n)]
+    check(names != [] and strangers == [], "the wasm imports only the runtime and our back "
+          "end (%d imports; others: %s)" % (len(names), strangers))
+    check("_emscripten_sleep" in names, "the frame loop's delay yields to the browser")
+
+
+TESTS = {"page": test_page, "frames": test_frames, "sound": test_sound, "keys": test_keys,
+         "link": test_link}
+
+
+def main():
+    if len(sys.argv) != 2 or sys.argv[1] not in TESTS:
+        sys.exit("usage: web_test.py " + "|".join(TESTS))
+    need_page()
+    if sys.argv[1] == "link":
+        test_link(None, None)
+    else:
+        base = browser.serve(PAGE)
+        with browser.Browser() as b:
+            TESTS[sys.argv[1]](b, base)
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        sys.exit(1)
+    print("all checks passed")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,151 @@
+/* The browser's audio driver for SDL 1.2, in the slot of the dummy driver.
+ *
+ * A page has no audio thread to give SDL, so the driver reports that it
+ * needs none, and Web Audio pulls instead: a ScriptProcessorNode asks for
+ * one buffer of spec.samples frames at a time, and web_audio_fill runs
+ * SDL's callback into the mixing buffer exactly as SDL's own audio thread
+ * would (silence first, then the callback, then any format conversion).
+ * The AudioContext runs at the asked rate, so no resampling happens here;
+ * the 16-bit samples become floats and nothing else changes. The page must
+ * open the device while handling a click or a key: browsers start sound
+ * only then. Module.onAudio, when a page sets it, sees every buffer. */
+#include "SDL_config.h"
+
+#include "SDL_audio.h"
+#include "audio/SDL_audio_c.h"
+#include "audio/SDL_audiomem.h"
+
+#include "audio/SDL_sysaudio.h"
+
+#include <emscripten.h>
+
+/* SDL names the device "_this" in its headers; drivers use "this". */
+#undef _THIS
+#define _THIS SDL_AudioDevice *this
+
+EM_JS(int, web_audio_open, (int freq, int channels, int samples), {
+    var Context = window.AudioContext || window.webkitAudioContext;
+    if (!Context)
+        return 0;
+    var context;
+    try {
+        context = new Context({ sampleRate: freq });
+    } catch (e) {
+        return 0;
+    }
+    var node = context.createScriptProcessor(samples, 0, channels);
+    node.onaudioprocess = function(e) {
+        var out = e.outputBuffer;
+        var at = _web_audio_fill() >> 1;
+        var stream = HEAP16.subarray(at, at + out.length * channels);
+        for (var c = 0; c < channels; ++c) {
+            var data = out.getChannelData(c);
+            for (var i = 0; i < out.length; ++i)
+                data[i] = stream[i * channels + c] / 32768;
+        }
+        if (Module['onAudio'])
+            Module['onAudio'](stream);
+    };
+    node.connect(context.destination);
+    context.resume();
+    Module.webAudio = { context: context, node: node };
+    return 1;
+});
+
+EM_JS(void, web_audio_close, (void), {
+    var audio = Module.webAudio;
+    if (!audio)
+        return;
+    audio.node.onaudioprocess = null;
+    audio.node.disconnect();
+    audio.context.close();
+    Module.webAudio = null;
+});
+
+static SDL_AudioDevice *device_open;
+
+struct SDL_PrivateAudioData {
+	Uint8 *mixbuf;
+};
+
+/* Called by the ScriptProcessorNode for every buffer it plays. */
+EMSCRIPTEN_KEEPALIVE Uint8 *web_audio_fill(void)
+{
+	SDL_AudioDevice *audio = device_open;
+	Uint8 *mixbuf = audio->hidden->mixbuf;
+	Uint8 *stream = audio->convert.needed ? audio->convert.buf : mixbuf;
+	const int len = audio->convert.needed ? audio->convert.len : (int)audio->spec.size;
+	const int silence = audio->convert.needed ?
+		(audio->convert.src_format == AUDIO_U8 ? 0x80 : 0) : audio->spec.silence;
+
+	SDL_memset(stream, silence, len);
+	if (!audio->paused)
+		audio->spec.callback(audio->spec.userdata, stream, len);
+	if (audio->convert.needed) {
+		SDL_ConvertAudio(&audio->convert);
+		SDL_memcpy(mixbuf, audio->convert.buf, audio->convert.len_cvt);
+	}
+	return mixbuf;
+}
+
+/* Web Audio takes floats; 16-bit signed samples in the machine's order are
+ * what we hand over, so any other format is converted by SDL. */
+static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec *spec)
+{
+	spec->format = AUDIO_S16SYS;
+	if (spec->channels > 2)
+		spec->channels = 2;
+	SDL_CalculateAudioSpec(spec);
+	this->hidden->mixbuf = SDL_AllocAudioMem(spec->size);
+	if (!this->hidden->mixbuf) {
+		SDL_OutOfMemory();
+		return -1;
+	}
+	device_open = this;
+	if (!web_audio_open(spec->freq, spec->channels, spec->samples)) {
+		SDL_SetError("This browser has no Web Audio at %d Hz", spec->freq);
+		device_open = NULL;
+		return -1;
+	}
+	return 1;	/* no audio thread */
+}
+
+static void WEBAUD_CloseAudio(_THIS)
+{
+	web_audio_close();
+	device_open = NULL;
+	SDL_FreeAudioMem(this->hidden->mixbuf);
+	this->hidden->mixbuf = NULL;
+}
+
+static int WEBAUD_Available(void)
+{
+	return 1;
+}
+
+static void WEBAUD_DeleteDevice(SDL_AudioDevice *device)
+{
+	SDL_free(device->hidden);
+	SDL_free(device);
+}
+
+static SDL_AudioDevice *WEBAUD_CreateDevice(int devindex)
+{
+	SDL_AudioDevice *device = SDL_calloc(1, sizeof *device);
+	if (device)
+		device->hidden = SDL_calloc(1, sizeof *device->hidden);
+	if (!device || !device->hidden) {
+		SDL_free(device);
+		SDL_OutOfMemory();
+		return NULL;
+	}
+	device->OpenAudio = WEBAUD_OpenAudio;
+	device->CloseAudio = WEBAUD_CloseAudio;
+	device->free = WEBAUD_DeleteDevice;
+	return device;
+}
+
+AudioBootStrap DUMMYAUD_bootstrap = {
+	"web", "SDL audio through Web Audio",
+	WEBAUD_Available, WEBAUD_CreateDevice
+};

@@ -4,16 +4,17 @@
 #   make package  the Debian package, build/tavolin2_*.deb
 #   make windows  the Windows program, build/windows/tavolin2-windows.zip
 #   make test-sanitize   every test again under ASan and UBSan
+#   make video    the intro as a 1080p video, build/video/tavolin2.mp4
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize build deps test-deps bench package windows clean
+.PHONY: run test test-sanitize build deps test-deps bench package windows video clean
 
 run: build
 	cd $(BUILD) && ./tavolin2
 
 test: test-deps
-	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON -DTAVOLIN_VIDEO=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -34,7 +35,7 @@ deps:
 	scripts/install-deps.sh packages-build.txt
 
 test-deps:
-	scripts/install-deps.sh packages-build.txt packages-test.txt
+	scripts/install-deps.sh packages-build.txt packages-test.txt packages-video.txt
 
 bench: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -48,6 +49,14 @@ windows: deps
 	scripts/install-deps.sh packages-windows.txt
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target windows
+
+# One whole pass of the text at 1920 x 1080 with the intro's own music.
+video: deps
+	scripts/install-deps.sh packages-video.txt
+	cmake -S . -B $(BUILD) -DTAVOLIN_VIDEO=ON
+	cmake --build $(BUILD) -j $(JOBS) --target tavolin2-video
+	mkdir -p $(BUILD)/video
+	cd $(BUILD) && ./tavolin2-video --output video/tavolin2.mp4
 
 clean:
 	rm -rf $(BUILD) build-sanitize

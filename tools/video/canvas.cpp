@@ -7,14 +7,18 @@
 
 namespace {
 
-// 5-6-5 to 8 bits a channel by repeating the top bits, so white stays 255.
+// 5-6-5 to 8 bits a channel, each level to the nearest of 256, so white stays
+// 255 (as SDL2 expands them; classic SDL's plain shift would end at 248).
+constexpr std::uint32_t widen(std::uint32_t level, std::uint32_t top)
+{
+    return (level * 255 + top / 2) / top;
+}
+
 constexpr std::array<std::uint32_t, 65536> make_xrgb_table()
 {
     std::array<std::uint32_t, 65536> t = {};
-    for (std::uint32_t v = 0; v < 65536; ++v) {
-        const std::uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
-        t[v] = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
-    }
+    for (std::uint32_t v = 0; v < 65536; ++v)
+        t[v] = widen(v >> 11, 31) << 16 | widen((v >> 5) & 63, 63) << 8 | widen(v & 31, 31);
     return t;
 }
 

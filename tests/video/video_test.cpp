@@ -386,10 +386,13 @@ TEST(VideoInterrupted, LeavesNoFile)
     ToolProcess tool = start_tool(build_dir(), {"-o", folder + "/v.mp4"});
     ASSERT_GT(tool.pid, 0);
     // Under way once its temporary file exists; a whole pass takes far longer.
-    while (folder_names(folder).empty())
+    // The bound only keeps a tool that never gets there from hanging the test.
+    for (int i = 0; i < 12'000 && folder_names(folder).empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool under_way = folder_names(folder).size() == 1;
     kill(tool.pid, SIGINT);
     const ToolRun run = finish_tool(tool);
+    ASSERT_TRUE(under_way) << run.errors;
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_NE(run.errors.find("interrupted"), std::string::npos) << run.errors;
     EXPECT_EQ(folder_names(folder), std::vector<std::string>{});

@@ -300,9 +300,11 @@ static bool render_video(IntroState& s, const VideoOptions& opt)
         paint_screen(canvas, s.screen);
         pull_mix(sound.data(), samples_per_frame);
         ok = write_picture(out, canvas) && write_sound(out, sound.data(), samples_per_frame);
-        if (!ok)
+        if (!ok) {
             end_progress(progress, done, opt.frames);
-        show_progress(progress, ok ? ++done : done, opt.frames);
+            break;
+        }
+        show_progress(progress, ++done, opt.frames);
     }
     if (ok)
         ok = finish_output(out);

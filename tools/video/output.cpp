@@ -35,9 +35,6 @@ constexpr int mp4_sound_rate = 48000;
 constexpr int mp4_sound_bit_rate = 192000;
 constexpr int resample_room = 16384;   // output samples one write_sound can yield
 
-// The resampler's output, before it goes into the encoder's queue.
-uint8_t** resampled = nullptr;
-
 } // namespace
 
 //-----------------------------------------------------------------------------
@@ -227,8 +224,8 @@ static bool open_sound(VideoOutput& o)
                                 &stereo, AV_SAMPLE_FMT_S16, set.mix_rate, 0, nullptr);
         if (r >= 0)
             r = swr_init(o.resampler);
-        if (r >= 0 && resampled == nullptr)
-            r = av_samples_alloc_array_and_samples(&resampled, nullptr, 2, resample_room,
+        if (r >= 0)
+            r = av_samples_alloc_array_and_samples(&o.resampled, nullptr, 2, resample_room,
                                                    AV_SAMPLE_FMT_FLTP, 0);
         if (r < 0)
             return fail_av("cannot set up the resampler", r);
@@ -338,10 +335,10 @@ bool write_sound(VideoOutput& o, const std::int16_t* samples, int frames)
         return queue_sound(o, planes, frames);
     }
     const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples)};
-    const int n = swr_convert(o.resampler, resampled, resample_room, in, frames);
+    const int n = swr_convert(o.resampler, o.resampled, resample_room, in, frames);
     if (n < 0)
         return fail_av("the resampler failed", n);
-    return queue_sound(o, reinterpret_cast<void**>(resampled), n);
+    return queue_sound(o, reinterpret_cast<void**>(o.resampled), n);
 }
 
 //-----------------------------------------------------------------------------
@@ -354,12 +351,12 @@ static bool flush_sound(VideoOutput& o)
 {
     if (o.resampler != nullptr) {
         for (;;) {
-            const int n = swr_convert(o.resampler, resampled, resample_room, nullptr, 0);
+            const int n = swr_convert(o.resampler, o.resampled, resample_room, nullptr, 0);
             if (n < 0)
                 return fail_av("the resampler failed", n);
             if (n == 0)
                 break;
-            if (!queue_sound(o, reinterpret_cast<void**>(resampled), n))
+            if (!queue_sound(o, reinterpret_cast<void**>(o.resampled), n))
                 return false;
         }
     }
@@ -400,6 +397,9 @@ void discard_output(VideoOutput& o)
     sws_freeContext(o.to_picture);
     o.to_picture = nullptr;
     swr_free(&o.resampler);
+    if (o.resampled != nullptr)
+        av_freep(&o.resampled[0]);
+    av_freep(&o.resampled);
     if (o.sound_queue != nullptr)
         av_audio_fifo_free(o.sound_queue);
     o.sound_queue = nullptr;

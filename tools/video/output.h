@@ -40,6 +40,7 @@ struct VideoOutput {
     AVPacket* packet = nullptr;
     SwsContext* to_picture = nullptr;   // canvas to the encoder's pixel format
     SwrContext* resampler = nullptr;    // the mixer's rate and format to the encoder's
+    std::uint8_t** resampled = nullptr; // its output, two planes
     AVAudioFifo* sound_queue = nullptr; // whole encoder frames are cut from here
     int sound_frame = 0;                // samples in each encoder frame
     std::int64_t pictures_sent = 0;

@@ -275,6 +275,19 @@ TEST(VideoProgress, ShownOnATerminal)
     EXPECT_NE(run.errors.find("left"), std::string::npos) << run.errors;
 }
 
+// A failure mid-render ends the progress line before its message.
+TEST(VideoProgress, MessageStartsALineOfItsOwn)
+{
+    const std::string folder = scratch_folder("progress-full");
+    const ToolRun run = run_tool(build_dir(), {"--frames", "400", "-o", folder + "/p.mp4"},
+                                 {300'000, true});
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find("frame "), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("\ntavolin2-video: cannot write"), std::string::npos)
+        << run.errors;
+    EXPECT_EQ(folder_names(folder), std::vector<std::string>{});
+}
+
 TEST(VideoHelp, NamesEveryOption)
 {
     const ToolRun run = run_tool(build_dir(), {"--help"});

@@ -13,6 +13,7 @@
 #include "mixer_device.h"
 #include "output.h"
 #include "pass.h"
+#include "report.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -90,8 +91,7 @@ static void usage()
 
 static bool usage_error(const char* what, const char* arg)
 {
-    std::fprintf(stderr, "tavolin2-video: %s%s%s (see --help)\n", what, arg ? ": " : "",
-                 arg ? arg : "");
+    report("%s%s%s (see --help)", what, arg ? ": " : "", arg ? arg : "");
     return false;
 }
 
@@ -202,28 +202,23 @@ struct Progress {
     std::chrono::steady_clock::time_point last;
 };
 
-// At most four updates a second, and always the last frame.
+// At most four updates a second, and always the first and the last frame.
 static void show_progress(Progress& p, int done, int total)
 {
     if (!p.shown)
         return;
     const auto now = std::chrono::steady_clock::now();
-    if (done < total && now - p.last < std::chrono::milliseconds(250))
+    if (done > 1 && done < total && now - p.last < std::chrono::milliseconds(250))
         return;
     p.last = now;
     const double elapsed = std::chrono::duration<double>(now - p.start).count();
     const double speed = elapsed > 0 ? done / double(frames_per_second) / elapsed : 0;
     const int left = speed > 0 ? int((total - done) / double(frames_per_second) / speed + 0.5)
                                : 0;
-    std::fprintf(stderr, "\rtavolin2-video: frame %d of %d, %.1fx real time, %d:%02d left  %s",
-                 done, total, speed, left / 60, left % 60, done == total ? "\n" : "");
-}
-
-// Ends an unfinished progress line, so a message after it starts on its own.
-static void end_progress(const Progress& p, int done, int total)
-{
-    if (p.shown && done > 0 && done < total)
-        std::fputc('\n', stderr);
+    progress_line("frame %d of %d, %.1fx real time, %d:%02d left  ", done, total, speed,
+                  left / 60, left % 60);
+    if (done == total)
+        end_progress_line();
 }
 
 //-----------------------------------------------------------------------------
@@ -236,18 +231,17 @@ static void end_progress(const Progress& p, int done, int total)
 static bool open_music(IntroState& s)
 {
     if (Mix_OpenAudio(mix_rate, AUDIO_S16LSB, 2, 1024) < 0) {
-        std::fprintf(stderr, "tavolin2-video: cannot open the mixer: %s\n", Mix_GetError());
+        report("cannot open the mixer: %s", Mix_GetError());
         return false;
     }
     if (!mixer_device_open() || mixer_device_rate() != mix_rate ||
         mixer_device_channels() != 2 || !mixer_device_is_s16()) {
-        std::fprintf(stderr, "tavolin2-video: the mixer did not open the built-in device\n");
+        report("the mixer did not open the built-in device");
         return false;
     }
     s.music = Mix_LoadMUS(music_path);
     if (s.music == nullptr) {
-        std::fprintf(stderr, "tavolin2-video: cannot load %s: %s\n", music_path,
-                     Mix_GetError());
+        report("cannot load %s: %s", music_path, Mix_GetError());
         return false;
     }
     Mix_PlayMusic(s.music, -1);
@@ -290,9 +284,7 @@ static bool render_video(IntroState& s, const VideoOptions& opt)
     bool ok = true;
     while (ok && done < opt.frames) {
         if (stop_requested) {
-            end_progress(progress, done, opt.frames);
-            std::fprintf(stderr, "tavolin2-video: interrupted; %s not written\n",
-                         opt.output.c_str());
+            report("interrupted; %s not written", opt.output.c_str());
             ok = false;
             break;
         }
@@ -300,10 +292,8 @@ static bool render_video(IntroState& s, const VideoOptions& opt)
         paint_screen(canvas, s.screen);
         pull_mix(sound.data(), samples_per_frame);
         ok = write_picture(out, canvas) && write_sound(out, sound.data(), samples_per_frame);
-        if (!ok) {
-            end_progress(progress, done, opt.frames);
+        if (!ok)
             break;
-        }
         show_progress(progress, ++done, opt.frames);
     }
     if (ok)

@@ -9,6 +9,7 @@
 //   Completion           finish_output, discard_output
 //   Stills               write_png
 #include "output.h"
+#include "report.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -43,7 +44,7 @@ constexpr int resample_room = 16384;   // output samples one write_sound can yie
 
 static bool fail(const char* what, const std::string& detail)
 {
-    std::fprintf(stderr, "tavolin2-video: %s: %s\n", what, detail.c_str());
+    report("%s: %s", what, detail.c_str());
     return false;
 }
 
@@ -58,7 +59,7 @@ static bool fail_write(const std::string& path, int error)
 {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
-    std::fprintf(stderr, "tavolin2-video: cannot write %s: %s\n", path.c_str(), text);
+    report("cannot write %s: %s", path.c_str(), text);
     return false;
 }
 

@@ -5,16 +5,17 @@
 #   make windows  the Windows program, build/windows/tavolin2-windows.zip
 #   make web      the intro for a browser, build/web/tavolin2.html and its files
 #   make test-sanitize   every test again under ASan and UBSan
+#   make video    the intro as a 1080p video, build/video/tavolin2.mp4
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test test-sanitize build deps test-deps bench package windows web clean
+.PHONY: run test test-sanitize build deps test-deps bench package windows web video clean
 
 run: build
 	cd $(BUILD) && ./tavolin2
 
 test: test-deps
-	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
+	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON -DTAVOLIN_VIDEO=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -37,7 +38,7 @@ deps:
 # The browser tests' libraries are built here, from Debian's sources, so that
 # the tests themselves never fetch anything.
 test-deps:
-	scripts/install-deps.sh packages-build.txt packages-test.txt packages-web.txt
+	scripts/install-deps.sh packages-build.txt packages-test.txt packages-web.txt packages-video.txt
 	scripts/web-deps.sh >/dev/null
 
 bench: test-deps
@@ -57,6 +58,14 @@ web: deps
 	scripts/install-deps.sh packages-web.txt
 	cmake -S . -B $(BUILD)
 	cmake --build $(BUILD) -j $(JOBS) --target web
+
+# One whole pass of the text at 1920 x 1080 with the intro's own music.
+video: deps
+	scripts/install-deps.sh packages-video.txt
+	cmake -S . -B $(BUILD) -DTAVOLIN_VIDEO=ON
+	cmake --build $(BUILD) -j $(JOBS) --target tavolin2-video
+	mkdir -p $(BUILD)/video
+	cd $(BUILD) && ./tavolin2-video --output video/tavolin2.mp4
 
 clean:
 	rm -rf $(BUILD) build-sanitize

@@ -1,0 +1,337 @@
+// tavolin2-video: renders the intro into a video file, frame for frame, with
+// the music as SDL_mixer mixes it. It runs the intro's own frame steps on an
+// off-screen 16-bit screen, without the 40 ms sleep, reading res/ from the
+// folder it is started in, as the intro does.
+//
+// Index
+//   Options     usage, parse_options
+//   Progress    show_progress
+//   Start-up    open_music, make_screen
+//   Rendering   render_video, render_poster, main
+#include "canvas.h"
+#include "intro.h"
+#include "mixer_device.h"
+#include "output.h"
+#include "pass.h"
+#include "report.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <getopt.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int frames_per_second = 25;
+constexpr int mix_rate = 22050;
+constexpr int samples_per_frame = mix_rate / frames_per_second;   // 882: 40 ms
+constexpr int most_frames = 24 * 3600 * frames_per_second;        // a day
+constexpr const char* music_path = "res/zozom.xm";
+
+struct VideoOptions {
+    std::string output;
+    int frames = pass_frames;
+    int width = 1920;
+    int height = 1080;
+    int scale = 4;
+    bool lossless = false;
+    int poster_frame = -1;   // >= 0: one frame as a PNG instead of a video
+};
+
+volatile std::sig_atomic_t stop_requested = 0;
+
+void stop_signal_handler(int)
+{
+    stop_requested = 1;
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------
+// Options
+//-----------------------------------------------------------------------------
+
+static void usage()
+{
+    std::printf(
+        "Usage: tavolin2-video [OPTION]...\n"
+        "Renders Tavolin 2 into a video file, frame for frame, with its music as SDL_mixer\n"
+        "mixes it: 25 frames a second, the sound starting with the first frame. Start it in\n"
+        "the folder that holds res/, as the intro.\n"
+        "\n"
+        "  -o, --output=PATH   the file to write (tavolin2.mp4; tavolin2.mkv with --lossless,\n"
+        "                      tavolin2.png with --poster); written under a temporary name\n"
+        "                      beside it and renamed when complete\n"
+        "  -f, --frames=N      length in frames, 1 to %d (default %d: one whole pass of\n"
+        "                      the text, until its last character has left the strip)\n"
+        "  -t, --seconds=S     length in seconds, rounded up to whole frames\n"
+        "  -s, --size=WxH      1920x1080 (default: each pixel a 4x4 block, 1280x960 centred\n"
+        "                      on black) or 960x720 (each pixel 3x3)\n"
+        "      --lossless      FFV1 picture and FLAC sound at the mixer's 22,050 Hz, in\n"
+        "                      Matroska; otherwise H.264 (High, 4:2:0, CRF 18) and AAC\n"
+        "                      (48 kHz, 192 kb/s) in MP4\n"
+        "      --poster=FRAME  write frame FRAME (from 0) alone as a PNG of the scaled\n"
+        "                      picture, without the border\n"
+        "  -h, --help          show this help and exit\n"
+        "\n"
+        "On a terminal a progress line shows frames done, speed and time left.\n"
+        "Exit status: 0 written, 1 a file or the encoder failed, 2 bad options.\n",
+        most_frames, pass_frames);
+}
+
+static bool usage_error(const char* what, const char* arg)
+{
+    report("%s%s%s (see --help)", what, arg ? ": " : "", arg ? arg : "");
+    return false;
+}
+
+// A whole number in [low, high], nothing else in the text.
+static bool read_count(const char* text, long low, long high, int& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || v < low || v > high)
+        return false;
+    value = int(v);
+    return true;
+}
+
+static bool read_seconds(const char* text, int& frames)
+{
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(text, &end);
+    if (errno != 0 || end == text || *end != '\0' || !(v > 0) || v > most_frames / 25.0)
+        return false;
+    // A hair below whole frames, so "4.8" stays 120 frames despite rounding.
+    frames = int(v * frames_per_second - 1e-6) + 1;
+    return true;
+}
+
+static bool read_size(const char* text, VideoOptions& opt)
+{
+    if (std::strcmp(text, "1920x1080") == 0)
+        opt.width = 1920, opt.height = 1080, opt.scale = 4;
+    else if (std::strcmp(text, "960x720") == 0)
+        opt.width = 960, opt.height = 720, opt.scale = 3;
+    else
+        return false;
+    return true;
+}
+
+// False with exit status in `status`: 0 after --help, 2 after a usage error.
+static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status)
+{
+    enum { lossless_option = 256, poster_option };
+    static const option long_options[] = {
+        {"output", required_argument, nullptr, 'o'},
+        {"frames", required_argument, nullptr, 'f'},
+        {"seconds", required_argument, nullptr, 't'},
+        {"size", required_argument, nullptr, 's'},
+        {"lossless", no_argument, nullptr, lossless_option},
+        {"poster", required_argument, nullptr, poster_option},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    status = 2;
+    opterr = 0;
+    for (int c; (c = getopt_long(argc, argv, ":o:f:t:s:h", long_options, nullptr)) != -1;) {
+        switch (c) {
+        case 'o':
+            if (*optarg == '\0')
+                return usage_error("empty output path", nullptr);
+            opt.output = optarg;
+            break;
+        case 'f':
+            if (!read_count(optarg, 1, most_frames, opt.frames))
+                return usage_error("frames must be a whole number from 1 to 2160000", optarg);
+            break;
+        case 't':
+            if (!read_seconds(optarg, opt.frames))
+                return usage_error("seconds must be above 0 and at most 86400", optarg);
+            break;
+        case 's':
+            if (!read_size(optarg, opt))
+                return usage_error("size must be 1920x1080 or 960x720", optarg);
+            break;
+        case lossless_option:
+            opt.lossless = true;
+            break;
+        case poster_option:
+            if (!read_count(optarg, 0, most_frames - 1, opt.poster_frame))
+                return usage_error("poster frame must be a whole number from 0 to 2159999",
+                                   optarg);
+            break;
+        case 'h':
+            usage();
+            status = 0;
+            return false;
+        case ':':
+            return usage_error("option needs a value", argv[optind - 1]);
+        default:
+            return usage_error("unknown option", argv[optind - 1]);
+        }
+    }
+    if (optind < argc)
+        return usage_error("unexpected argument", argv[optind]);
+    if (opt.output.empty())
+        opt.output = opt.poster_frame >= 0 ? "tavolin2.png"
+                     : opt.lossless        ? "tavolin2.mkv"
+                                           : "tavolin2.mp4";
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// Progress
+//-----------------------------------------------------------------------------
+
+struct Progress {
+    bool shown = false;   // stderr is a terminal
+    std::chrono::steady_clock::time_point start;
+    std::chrono::steady_clock::time_point last;
+};
+
+// At most four updates a second, and always the first and the last frame.
+static void show_progress(Progress& p, int done, int total)
+{
+    if (!p.shown)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (done > 1 && done < total && now - p.last < std::chrono::milliseconds(250))
+        return;
+    p.last = now;
+    const double elapsed = std::chrono::duration<double>(now - p.start).count();
+    const double speed = elapsed > 0 ? done / double(frames_per_second) / elapsed : 0;
+    const int left = speed > 0 ? int((total - done) / double(frames_per_second) / speed + 0.5)
+                               : 0;
+    progress_line("frame %d of %d, %.1fx real time, %d:%02d left  ", done, total, speed,
+                  left / 60, left % 60);
+    if (done == total)
+        end_progress_line();
+}
+
+//-----------------------------------------------------------------------------
+// Start-up
+//-----------------------------------------------------------------------------
+
+// Opened as the intro opens it: 22,050 Hz, signed 16-bit, stereo, 1,024-frame
+// buffers, the module looping. Unlike the intro, the tool does not go on
+// without it.
+static bool open_music(IntroState& s)
+{
+    if (Mix_OpenAudio(mix_rate, AUDIO_S16LSB, 2, 1024) < 0) {
+        report("cannot open the mixer: %s", Mix_GetError());
+        return false;
+    }
+    if (!mixer_device_open() || mixer_device_rate() != mix_rate ||
+        mixer_device_channels() != 2 || !mixer_device_is_s16()) {
+        report("the mixer did not open the built-in device");
+        return false;
+    }
+    s.music = Mix_LoadMUS(music_path);
+    if (s.music == nullptr) {
+        report("cannot load %s: %s", music_path, Mix_GetError());
+        return false;
+    }
+    Mix_PlayMusic(s.music, -1);
+    return true;
+}
+
+// The window's surface as the intro gets it: 320 x 240, 5-6-5.
+static SDL_Surface* make_screen()
+{
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+}
+
+//-----------------------------------------------------------------------------
+// Rendering
+//-----------------------------------------------------------------------------
+
+static bool render_video(IntroState& s, const VideoOptions& opt)
+{
+    if (!open_music(s))
+        return false;
+    Canvas canvas;
+    make_canvas(canvas, opt.width, opt.height, opt.scale);
+    OutputSettings settings;
+    settings.path = opt.output;
+    settings.width = opt.width;
+    settings.height = opt.height;
+    settings.lossless = opt.lossless;
+    settings.mix_rate = mix_rate;
+    VideoOutput out;
+    if (!open_output(out, settings)) {
+        discard_output(out);
+        return false;
+    }
+
+    std::array<std::int16_t, 2 * samples_per_frame> sound = {};
+    Progress progress;
+    progress.shown = isatty(STDERR_FILENO) == 1;
+    progress.start = progress.last = std::chrono::steady_clock::now();
+    int done = 0;
+    bool ok = true;
+    while (ok && done < opt.frames) {
+        if (stop_requested) {
+            report("interrupted; %s not written", opt.output.c_str());
+            ok = false;
+            break;
+        }
+        compose_frame(s);
+        paint_screen(canvas, s.screen);
+        pull_mix(sound.data(), samples_per_frame);
+        ok = write_picture(out, canvas) && write_sound(out, sound.data(), samples_per_frame);
+        if (!ok)
+            break;
+        show_progress(progress, ++done, opt.frames);
+    }
+    if (ok)
+        ok = finish_output(out);
+    discard_output(out);
+    return ok;
+}
+
+static bool render_poster(IntroState& s, const VideoOptions& opt)
+{
+    for (int k = 0; k <= opt.poster_frame; ++k)
+        compose_frame(s);
+    Canvas canvas;
+    make_canvas(canvas, 320 * opt.scale, 240 * opt.scale, opt.scale);
+    paint_screen(canvas, s.screen);
+    return write_png(opt.output, canvas);
+}
+
+int main(int argc, char* argv[])
+{
+    VideoOptions opt;
+    int status = 0;
+    if (!parse_options(argc, argv, opt, status))
+        return status;
+    // Every failure gets one line of ours; the libraries' own chatter is off.
+    av_log_set_level(AV_LOG_QUIET);
+    std::signal(SIGINT, stop_signal_handler);
+    std::signal(SIGTERM, stop_signal_handler);
+
+    IntroState s;
+    reset_effects(s);
+    if (!load_pictures(s))
+        return 1;
+    SDL_Surface* screen = make_screen();
+    attach_screen(s, screen);
+
+    const bool ok = opt.poster_frame >= 0 ? render_poster(s, opt) : render_video(s, opt);
+    SDL_FreeSurface(screen);
+    shut_down(s);
+    return ok ? 0 : 1;
+}

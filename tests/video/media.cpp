@@ -2,6 +2,8 @@
 // frames and mix computed in this process.
 #include "media.h"
 
+#include "draw/pixel.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -222,7 +224,7 @@ bool start_reference(ReferenceIntro& r)
     if (!load_pictures(r.s))
         return false;
     r.screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
-    attach_screen(r.s, r.screen);
+    attach_screen(r.screen);
     return true;
 }
 

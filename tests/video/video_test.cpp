@@ -177,7 +177,7 @@ TEST(LosslessVideo, PosterIsTheFrameItNames)
     ASSERT_TRUE(start_reference(intro));
     for (int k = 0; k <= frame; ++k)
         compose_frame(intro.s);
-    EXPECT_EQ(intro.s.fade_alpha, 254) << "the frame drawn was at full strength, 255";
+    EXPECT_EQ(intro.s.slideshow.fade_alpha, 254) << "the frame drawn was at full strength, 255";
     MediaInfo info;
     std::string difference = "no picture";
     const Geometry g = {"", 1280, 960, 4, 0, 0};
@@ -252,9 +252,9 @@ TEST(VideoLength, DefaultEndsJustAfterTheTailHasLeft)
     int last_lit = -1;
     for (int k = 0; k < pass_frames; ++k) {
         compose_frame(intro.s);
-        for (int sl = 0; sl <= 194; ++sl)
+        for (int sl = 0; sl <= last_shown_slice; ++sl)
             for (int c = 0; c < grid_cells; ++c)
-                if (intro.s.scroll_grid[sl][c] != 0)
+                if (intro.s.scroller.scroll_grid[sl][c] != 0)
                     last_lit = k;
     }
     stop_reference(intro);

@@ -1,6 +1,8 @@
 // Nearest-neighbour upscaling of the 16-bit screen into the video picture.
 #include "canvas.h"
 
+#include "geometry.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -24,8 +26,8 @@ constexpr std::array<std::uint32_t, 65536> make_xrgb_table()
 
 constexpr std::array<std::uint32_t, 65536> xrgb_of_565 = make_xrgb_table();
 
-constexpr int screen_width = 320;
-constexpr int screen_height = 240;
+constexpr int screen_width = window_width;
+constexpr int screen_height = window_height;
 
 } // namespace
 

@@ -9,6 +9,7 @@
 //   Start-up    open_music, make_screen
 //   Rendering   render_video, render_poster, main
 #include "canvas.h"
+#include "draw/pixel.h"
 #include "intro.h"
 #include "mixer_device.h"
 #include "output.h"
@@ -251,7 +252,7 @@ static bool open_music(IntroState& s)
 // The window's surface as the intro gets it: 320 x 240, 5-6-5.
 static SDL_Surface* make_screen()
 {
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height, window_bits, 0xf800, 0x07e0, 0x001f, 0);
 }
 
 //-----------------------------------------------------------------------------
@@ -289,7 +290,7 @@ static bool render_video(IntroState& s, const VideoOptions& opt)
             break;
         }
         compose_frame(s);
-        paint_screen(canvas, s.screen);
+        paint_screen(canvas, screen);
         pull_mix(sound.data(), samples_per_frame);
         ok = write_picture(out, canvas) && write_sound(out, sound.data(), samples_per_frame);
         if (!ok)
@@ -307,8 +308,8 @@ static bool render_poster(IntroState& s, const VideoOptions& opt)
     for (int k = 0; k <= opt.poster_frame; ++k)
         compose_frame(s);
     Canvas canvas;
-    make_canvas(canvas, 320 * opt.scale, 240 * opt.scale, opt.scale);
-    paint_screen(canvas, s.screen);
+    make_canvas(canvas, window_width * opt.scale, window_height * opt.scale, opt.scale);
+    paint_screen(canvas, screen);
     return write_png(opt.output, canvas);
 }
 
@@ -327,11 +328,11 @@ int main(int argc, char* argv[])
     reset_effects(s);
     if (!load_pictures(s))
         return 1;
-    SDL_Surface* screen = make_screen();
-    attach_screen(s, screen);
+    SDL_Surface* frame = make_screen();
+    attach_screen(frame);
 
     const bool ok = opt.poster_frame >= 0 ? render_poster(s, opt) : render_video(s, opt);
-    SDL_FreeSurface(screen);
+    SDL_FreeSurface(frame);
     shut_down(s);
     return ok ? 0 : 1;
 }

@@ -12,18 +12,18 @@ set(TAVOLIN_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tavolin2)
 set(full_program_dir ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tavolin2)
 file(RELATIVE_PATH TAVOLIN_BIN_TO_DATA ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/tavolin2)
 file(RELATIVE_PATH TAVOLIN_BIN_TO_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${full_program_dir}/tavolin2)
-configure_file(${CMAKE_SOURCE_DIR}/data/tavolin2-launcher.in ${CMAKE_BINARY_DIR}/data/tavolin2-launcher @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/linux/tavolin2-launcher.in ${CMAKE_BINARY_DIR}/packaging/tavolin2-launcher @ONLY)
 
-set(TAVOLIN_MAN_PAGE ${CMAKE_BINARY_DIR}/data/tavolin2.6.gz)
+set(TAVOLIN_MAN_PAGE ${CMAKE_BINARY_DIR}/packaging/tavolin2.6.gz)
 add_custom_command(
   OUTPUT ${TAVOLIN_MAN_PAGE}
-  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/data/tavolin2.6 > ${TAVOLIN_MAN_PAGE}
-  DEPENDS ${CMAKE_SOURCE_DIR}/data/tavolin2.6
+  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/packaging/linux/tavolin2.6 > ${TAVOLIN_MAN_PAGE}
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/linux/tavolin2.6
   COMMENT "Compressing the manual page")
 add_custom_target(man ALL DEPENDS ${TAVOLIN_MAN_PAGE})
 
 install(TARGETS tavolin2 RUNTIME DESTINATION ${TAVOLIN_INSTALL_PROGRAM_DIR})
-install(PROGRAMS ${CMAKE_BINARY_DIR}/data/tavolin2-launcher
+install(PROGRAMS ${CMAKE_BINARY_DIR}/packaging/tavolin2-launcher
         DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME tavolin2)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/res DESTINATION ${TAVOLIN_INSTALL_DATA_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
@@ -42,6 +42,6 @@ install(CODE "
   set(TAVOLIN_DATA_DIR \"${datadir_at_install}/tavolin2\")
   set(entry \"\$ENV{DESTDIR}${datadir_at_install}/applications/tavolin2.desktop\")
   message(STATUS \"Installing: \${entry}\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/data/tavolin2.desktop.in\" \"\${entry}\" @ONLY)
+  configure_file(\"${CMAKE_SOURCE_DIR}/packaging/linux/tavolin2.desktop.in\" \"\${entry}\" @ONLY)
   list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry}\")
 ")

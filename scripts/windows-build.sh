@@ -57,6 +57,6 @@ done
 [[ ${#missing[@]} -eq 0 ]] || echo "windows-build: warning: res/ lacks ${missing[*]}" >&2
 
 # Windows users open it in Notepad: CRLF line ends.
-sed 's/$/\r/' "$root/windows/readme.txt" >"$pkg/readme.txt"
+sed 's/$/\r/' "$root/packaging/windows/readme.txt" >"$pkg/readme.txt"
 (cd "$out" && zip -qrX tavolin2-windows.zip tavolin2-windows)
 echo "windows-build: $pkg.zip"

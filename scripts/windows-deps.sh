@@ -68,6 +68,15 @@ fetch() {
   find "$work" -mindepth 1 -maxdepth 1 -type d
 }
 
+# The zip ships each library's licence as its Debian source package states it,
+# with the source package's name and version, kept here beside the DLLs.
+record_source() {
+  local pkg=$1 doc=$prefix/share/doc/$1
+  mkdir -p "$doc"
+  cp debian/copyright "$doc/copyright"
+  dpkg-parsechangelog -S Version >"$doc/version"
+}
+
 # Runs one build step with its output in a log that is shown when it fails.
 step() {
   local name=$1
@@ -105,6 +114,7 @@ mkdir -p "$prefix"
 
 log "libmikmod"
 cd "$(fetch libmikmod)"
+record_source libmikmod
 regenerate
 # SDL_mixer drives libmikmod's software mixer through its own driver, so no
 # audio driver of libmikmod's is wanted.
@@ -113,6 +123,7 @@ build_install
 
 log "SDL 1.2"
 cd "$(fetch libsdl1.2)"
+record_source libsdl1.2
 # All of Debian's patches stay but one: dont_propagate_lpthread trims the link
 # line of sdl-config and sdl.pc to -lSDL, which suits Linux but on Windows
 # drops -lmingw32 -lSDLmain -mwindows, without which SDL_main is never called.
@@ -126,6 +137,7 @@ build_install
 
 log "SDL_mixer 1.2"
 cd "$(fetch sdl-mixer1.2)"
+record_source sdl-mixer1.2
 # Its acinclude/ carries an old libtool.m4 that must lose to the system's.
 regenerate AUTOMAKE="automake --foreign" LIBTOOLIZE="libtoolize -fi" \
   ACLOCAL="aclocal --force --install -I /usr/share/aclocal/ -I acinclude"
@@ -143,6 +155,9 @@ build_install build/libSDL_mixer.la install-hdrs install-lib
 
 for dll in libSDL-1-2-0.dll libSDL_mixer-1-2-0.dll libmikmod-3.dll; do
   [[ -f $prefix/bin/$dll ]] || { log "$dll was not built"; exit 1; }
+done
+for pkg in libmikmod libsdl1.2 sdl-mixer1.2; do
+  [[ -s $prefix/share/doc/$pkg/copyright ]] || { log "no copyright of $pkg"; exit 1; }
 done
 echo "$hash" >"$stamp"
 log "built in $((SECONDS - start)) s into $prefix"

@@ -39,12 +39,13 @@ finish()
 # A private Xvfb on the first free display from 61 up, so that parallel tests
 # and other servers on the machine never collide. -noreset: classic SDL
 # reconnects too quickly after a client leaves for a server that resets.
+# An argument WIDTHxHEIGHT sets the screen's size (640x480 without one).
 start_xvfb()
 {
-    local number
+    local number size=${1:-640x480}
     for number in $(seq 61 99); do
         [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-        Xvfb ":$number" -noreset -nolisten tcp -screen 0 640x480x24 2>"$work/xvfb.log" &
+        Xvfb ":$number" -noreset -nolisten tcp -screen 0 "${size}x24" 2>"$work/xvfb.log" &
         xvfb_pid=$!
         for _ in $(seq 100); do
             if xdpyinfo -display ":$number" >/dev/null 2>&1; then

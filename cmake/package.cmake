@@ -11,8 +11,10 @@ set(CPACK_PACKAGE_VENDOR "Tavolin 2")
 set(CPACK_PACKAGE_CONTACT "Tavolin 2 developers <tavolin2@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "self-running audiovisual intro")
 # CPack indents every line after the first itself.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Tavolin 2 is a demo-scene intro in a 320x240 window: a background, sixteen\ncross-fading slides and a sine-wave text scroller, to a looping XM\nsoundtrack. ESC ends it.")
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+       "Tavolin 2 is a demo-scene intro in a 320x240 window: a background, sixteen\n"
+       "cross-fading slides and a sine-wave text scroller, to a looping XM\n"
+       "soundtrack. ESC ends it.")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -14,8 +14,8 @@ stage=$work/stage
 DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix "$prefix" >"$work/install.log"
 root=$stage$prefix
 
-for file in bin/tavolin2 libexec/tavolin2/{tavolin2,window-scale} share/applications/tavolin2.desktop \
-            share/icons/hicolor/{16x16,32x32,48x48,128x128,256x256}/apps/tavolin2.png \
+for file in bin/tavolin2 libexec/tavolin2/{tavolin2,window-scale} \
+            share/applications/tavolin2.desktop share/icons/hicolor/{16x16,32x32,48x48,128x128,256x256}/apps/tavolin2.png \
             share/icons/hicolor/scalable/apps/tavolin2.svg share/man/man6/tavolin2.6.gz \
             share/doc/tavolin2/{README.md,copyright}; do
     [[ -f $root/$file ]] && pass "$file installed" || fail "$file missing"
@@ -52,7 +52,7 @@ DESTDIR=$work/usr-stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix /usr >"$wo
 [[ -x $work/usr-stage/usr/games/tavolin2 && ! -e $work/usr-stage/usr/bin/tavolin2 ]] &&
     pass "under /usr the command is games/tavolin2" || fail "under /usr: no games/tavolin2"
 grep -qx 'Exec=/usr/games/tavolin2' "$work/usr-stage/usr/share/applications/tavolin2.desktop" &&
-    pass "under /usr: Exec=/usr/games/tavolin2" || fail "under /usr: Exec= is not /usr/games/tavolin2"
+    pass "under /usr: Exec=/usr/games/tavolin2" || fail "under /usr: another Exec="
 
 # A home folder with a space: Exec= quotes the path, and the quoted command
 # starts the intro as a menu would: from the home folder, with a PATH
@@ -66,7 +66,8 @@ exec_line=$(sed -n 's/^Exec=//p' "$entry")
     fail "home Exec=$exec_line"
 [[ $res == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$res"/* "$home/.local/share/tavolin2/res/"
 status=0
-(cd "$home" && eval "set -- $exec_line" && env -i PATH=/usr/bin:/bin SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+(cd "$home" && eval "set -- $exec_line" &&
+    env -i PATH=/usr/bin:/bin SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
     timeout --preserve-status -s TERM 3 "$@" 2>"$work/home.err") || status=$?
 [[ $status == 0 ]] && pass "the home entry's command ran until SIGTERM" ||
     { fail "home entry's command: exit status $status"; cat "$work/home.err"; }

@@ -35,21 +35,23 @@ grep -q '^  ' <<<"$description" && fail "description has preformatted lines" ||
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 version=$(dpkg-deb -f "$deb" Version)
-top=$(zcat "$root/usr/share/doc/tavolin2/changelog.Debian.gz" | sed -n '1s/^tavolin2 (\([^)]*\)).*/\1/p')
+top=$(zcat "$root/usr/share/doc/tavolin2/changelog.Debian.gz" |
+      sed -n '1s/^tavolin2 (\([^)]*\)).*/\1/p')
 [[ $top == "$version" ]] && pass "changelog's top entry is $version" ||
     fail "changelog's top entry is '$top', the package $version"
 
 # Every package dpkg-shlibdeps derives from the binaries must appear in Depends.
 mkdir -p "$work/shlibs/debian" && touch "$work/shlibs/debian/control"
-shlibs=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$root"/usr/libexec/tavolin2/* 2>/dev/null | sed 's/^shlibs:Depends=//')
+shlibs=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$root"/usr/libexec/tavolin2/* 2>/dev/null |
+         sed 's/^shlibs:Depends=//')
 echo "dpkg-shlibdeps: $shlibs"
 for package in $(tr ',|' '\n\n' <<<"$shlibs" | sed 's/(.*//; s/ //g' | sort -u); do
     grep -qw -- "$package" <<<"$depends" && pass "Depends covers $package" || fail "Depends lacks $package"
 done
 
 for file in usr/games/tavolin2 usr/libexec/tavolin2/{tavolin2,window-scale} \
-            usr/share/applications/tavolin2.desktop usr/share/icons/hicolor/256x256/apps/tavolin2.png \
-            usr/share/man/man6/tavolin2.6.gz usr/share/doc/tavolin2/{README.md,copyright}; do
+            usr/share/applications/tavolin2.desktop \
+            usr/share/icons/hicolor/256x256/apps/tavolin2.png usr/share/man/man6/tavolin2.6.gz usr/share/doc/tavolin2/{README.md,copyright}; do
     [[ -f $root/$file ]] && pass "/$file in the package" || fail "/$file missing from the package"
 done
 grep -qx 'Exec=/usr/games/tavolin2' "$root/usr/share/applications/tavolin2.desktop" &&

@@ -129,7 +129,8 @@ int check_crisp(const SDL_Surface* shot, const SDL_Surface* back, int scale)
             bool alike = true;
             for (int dy = 0; dy < scale; ++dy)
                 for (int dx = 0; dx < scale; ++dx)
-                    alike = alike && distance(at(shot, x * scale + dx, y * scale + dy), corner) == 0;
+                    alike = alike &&
+                            distance(at(shot, x * scale + dx, y * scale + dy), corner) == 0;
             blurred += !alike;
             const Uint32 v = Uint32(corner.r) << 16 | Uint32(corner.g) << 8 | Uint32(corner.b);
             std::memcpy(static_cast<Uint8*>(blocks->pixels) + y * blocks->pitch + x * 4, &v, 4);

@@ -36,31 +36,27 @@ finish()
     echo "all checks passed"
 }
 
-# A private Xvfb on the first free display from 61 up, so that parallel tests
-# and other servers on the machine never collide. -noreset: classic SDL
-# reconnects too quickly after a client leaves for a server that resets.
-# An argument WIDTHxHEIGHT sets the screen's size (640x480 without one).
+# A private Xvfb on a display number the server picks itself (-displayfd),
+# so that parallel tests and other servers on the machine never collide.
+# -noreset: classic SDL reconnects too quickly after a client leaves for a
+# server that resets. An argument WIDTHxHEIGHT sets the screen's size
+# (640x480 without one).
 start_xvfb()
 {
-    local number size=${1:-640x480}
-    for number in $(seq 61 99); do
-        [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
-        Xvfb ":$number" -noreset -nolisten tcp -screen 0 "${size}x24" 2>"$work/xvfb.log" &
-        xvfb_pid=$!
-        for _ in $(seq 100); do
-            if xdpyinfo -display ":$number" >/dev/null 2>&1; then
-                export DISPLAY=:$number
-                unset XAUTHORITY
-                echo "Xvfb on $DISPLAY"
-                return
-            fi
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        # Lost the display to another server starting at the same moment.
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=
+    local size=${1:-640x480} number=
+    Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${size}x24" \
+        3>"$work/xvfb.display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        number=$(cat "$work/xvfb.display")
+        if [[ -n $number ]] && xdpyinfo -display ":$number" >/dev/null 2>&1; then
+            export DISPLAY=:$number
+            unset XAUTHORITY
+            echo "Xvfb on $DISPLAY"
+            return
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
     done
     cat "$work/xvfb.log"
     echo "no Xvfb could be started"

@@ -2,17 +2,19 @@
 # Cross-builds the intro's Windows libraries - SDL 1.2, SDL_mixer 1.2 and the
 # libmikmod it plays XM with - from Debian's own source packages, Debian's
 # patches applied, into a mingw prefix outside the clone, and prints that
-# prefix. A stamp holding this script's hash marks a finished prefix, so later
-# runs (CI) only print it.
+# prefix. Each version of this script builds into a prefix named by its hash,
+# so clones at different versions sharing one cache never wipe each other's
+# libraries (5 MB each); a stamp in it marks it finished, so later runs (CI)
+# only print it.
 #   scripts/windows-deps.sh          build when needed, print the prefix
 #   TAVOLIN_CACHE=/some/dir ...      cache somewhere else than ~/.cache/tavolin2
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 host=x86_64-w64-mingw32
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/mingw
-prefix=$cache/prefix
-stamp=$prefix/.complete
 hash=$(sha256sum "$here/windows-deps.sh" | cut -d' ' -f1)
+prefix=$cache/prefix-${hash:0:16}
+stamp=$prefix/.complete
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 
 # One build at a time per cache; a second caller waits and then finds it done.

@@ -40,7 +40,8 @@ run() {
   local intro=$!
   sleep 3
   local size
-  size=$(DISPLAY=$display xdotool search --name '^Tavolin 2$' getwindowgeometry --shell 2>/dev/null |
+  size=$(DISPLAY=$display xdotool search --name '^Tavolin 2$' getwindowgeometry --shell \
+           2>/dev/null |
          awk -F= '/WIDTH/ { w = $2 } /HEIGHT/ { h = $2 } END { print w "x" h }' || true)
   local i0 x0 i1 x1
   i0=$(ticks "$intro") x0=$(ticks "$xvfb_pid")

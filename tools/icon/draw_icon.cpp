@@ -314,8 +314,8 @@ int main(int argc, char* argv[])
         std::vector<std::uint8_t> c256 = rgba, c16 = rgba;
         map_to_palette(c256, p256);
         map_to_palette(c16, p16);
-        if (!write_png(stem + "-32.png", l.size, rgba) || !write_png(stem + "-8.png", l.size, c256) ||
-            !write_png(stem + "-4.png", l.size, c16))
+        if (!write_png(stem + "-32.png", l.size, rgba) ||
+            !write_png(stem + "-8.png", l.size, c256) || !write_png(stem + "-4.png", l.size, c16))
             return 1;
     }
     for (const Layout& l : large_layouts)

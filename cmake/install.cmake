@@ -1,47 +1,75 @@
 # Installation. The intro reads res/ relative to its working directory, so the
-# real program goes to libexec and the `tavolin2` command on PATH is a launcher
-# that changes to the data folder first; the desktop entry does the same with
-# Path=. Also installed: res/, the hicolor icons and the manual page.
+# real program goes to libexec, beside window-scale, and the `tavolin2`
+# command is a launcher (packaging/linux/tavolin2-launcher.in) that changes to
+# the data folder first and sizes the window. Installed under /usr, as the
+# Debian package is, the command goes to games/, where Debian puts games; under
+# any other prefix to bin/. Also installed: res/, the hicolor icons, the manual
+# page, the documentation and the desktop entry.
 include(GNUInstallDirs)
 
 set(TAVOLIN_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/tavolin2)
 set(TAVOLIN_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tavolin2)
+set(packaging ${CMAKE_SOURCE_DIR}/packaging/linux)
+set(staged ${CMAKE_BINARY_DIR}/packaging)
 
-# The launcher finds both through paths relative to itself, which hold for any
-# prefix the tree is installed or unpacked under.
-set(full_program_dir ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tavolin2)
-file(RELATIVE_PATH TAVOLIN_BIN_TO_DATA ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/tavolin2)
-file(RELATIVE_PATH TAVOLIN_BIN_TO_PROGRAM ${CMAKE_INSTALL_FULL_BINDIR} ${full_program_dir}/tavolin2)
-configure_file(${CMAKE_SOURCE_DIR}/data/tavolin2-launcher.in ${CMAKE_BINARY_DIR}/data/tavolin2-launcher @ONLY)
+add_executable(window_scale ${packaging}/window_scale.cpp)
+set_target_properties(window_scale PROPERTIES OUTPUT_NAME window-scale)
+target_link_libraries(window_scale PRIVATE PkgConfig::SDL)
 
-set(TAVOLIN_MAN_PAGE ${CMAKE_BINARY_DIR}/data/tavolin2.6.gz)
+# One launcher for each folder the command can go to, finding the programs and
+# the data through paths relative to itself, which hold for any prefix the tree
+# is installed or unpacked under.
+set(TAVOLIN_SDL12_COMPAT_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/sdl12-compat)
+string(REPLACE "//" "/" TAVOLIN_SDL12_COMPAT_DIR ${TAVOLIN_SDL12_COMPAT_DIR})
+foreach(command_dir games ${CMAKE_INSTALL_BINDIR})
+  set(from ${CMAKE_INSTALL_PREFIX}/${command_dir})
+  file(RELATIVE_PATH TAVOLIN_COMMAND_TO_DATA ${from} ${CMAKE_INSTALL_FULL_DATADIR}/tavolin2)
+  file(RELATIVE_PATH TAVOLIN_COMMAND_TO_PROGRAMS ${from} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tavolin2)
+  configure_file(${packaging}/tavolin2-launcher.in ${staged}/${command_dir}/tavolin2 @ONLY)
+endforeach()
+
+set(TAVOLIN_MAN_PAGE ${staged}/tavolin2.6.gz)
+set(TAVOLIN_CHANGELOG ${staged}/changelog.Debian.gz)
 add_custom_command(
-  OUTPUT ${TAVOLIN_MAN_PAGE}
-  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/data/tavolin2.6 > ${TAVOLIN_MAN_PAGE}
-  DEPENDS ${CMAKE_SOURCE_DIR}/data/tavolin2.6
-  COMMENT "Compressing the manual page")
-add_custom_target(man ALL DEPENDS ${TAVOLIN_MAN_PAGE})
+  OUTPUT ${TAVOLIN_MAN_PAGE} ${TAVOLIN_CHANGELOG}
+  COMMAND gzip -9n -c ${packaging}/tavolin2.6 > ${TAVOLIN_MAN_PAGE}
+  COMMAND gzip -9n -c ${packaging}/changelog > ${TAVOLIN_CHANGELOG}
+  DEPENDS ${packaging}/tavolin2.6 ${packaging}/changelog
+  COMMENT "Compressing the manual page and the changelog")
+add_custom_target(man ALL DEPENDS ${TAVOLIN_MAN_PAGE} ${TAVOLIN_CHANGELOG})
 
-install(TARGETS tavolin2 RUNTIME DESTINATION ${TAVOLIN_INSTALL_PROGRAM_DIR})
-install(PROGRAMS ${CMAKE_BINARY_DIR}/data/tavolin2-launcher
-        DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME tavolin2)
+install(TARGETS tavolin2 window_scale RUNTIME DESTINATION ${TAVOLIN_INSTALL_PROGRAM_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/res DESTINATION ${TAVOLIN_INSTALL_DATA_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${TAVOLIN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${packaging}/copyright ${TAVOLIN_CHANGELOG}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME tavolin2)
 
-# The entry's Path= names the data folder under the prefix of the install
-# itself (CPack installs under /usr whatever the configured prefix), so it is
-# written at install time, straight into its destination: installs with
-# different prefixes may run at the same time.
+# A stripped install (cpack, cmake --install --strip) also drops the sections
+# Debian's own stripping drops, which plain strip keeps.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program tavolin2 window-scale)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TAVOLIN_INSTALL_PROGRAM_DIR}/\${program}\")
+    endforeach()
+  endif()
+")
+
+# The command's folder and the desktop entry depend on the prefix of the
+# install itself (CPack installs under /usr whatever the configured prefix), so
+# cmake/install-command.cmake settles both at install time.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
   set(datadir_at_install "${CMAKE_INSTALL_DATADIR}")
 else()
   set(datadir_at_install "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}")
 endif()
 install(CODE "
-  set(TAVOLIN_DATA_DIR \"${datadir_at_install}/tavolin2\")
-  set(entry \"\$ENV{DESTDIR}${datadir_at_install}/applications/tavolin2.desktop\")
-  message(STATUS \"Installing: \${entry}\")
-  configure_file(\"${CMAKE_SOURCE_DIR}/data/tavolin2.desktop.in\" \"\${entry}\" @ONLY)
-  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${entry}\")
+  set(tavolin_bindir \"${CMAKE_INSTALL_BINDIR}\")
+  set(tavolin_launchers \"${staged}\")
+  set(tavolin_entry_template \"${packaging}/tavolin2.desktop.in\")
+  set(tavolin_applications_dir \"${datadir_at_install}/applications\")
 ")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-command.cmake)

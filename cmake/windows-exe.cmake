@@ -11,7 +11,7 @@ enable_language(RC)
 # SDL 1.2 names its window class "SDL_app" and loads the icon of that name for
 # it, so the one icon group serves the desktop shell and the window alike.
 set(TAVOLIN_WINDOWS_ICON_FILE ${TAVOLIN_WINDOWS_ICON})
-configure_file(${CMAKE_CURRENT_LIST_DIR}/../windows/tavolin2.rc.in
+configure_file(${CMAKE_CURRENT_LIST_DIR}/../packaging/windows/tavolin2.rc.in
                ${CMAKE_BINARY_DIR}/tavolin2.rc @ONLY)
 target_sources(tavolin2 PRIVATE ${CMAKE_BINARY_DIR}/tavolin2.rc)
 set_source_files_properties(${CMAKE_BINARY_DIR}/tavolin2.rc PROPERTIES

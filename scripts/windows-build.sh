@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds tavolin2.exe and packs what a Windows user unpacks and runs:
-#   OUT/tavolin2-windows/   tavolin2.exe, the DLLs it loads, res/, readme.txt
+#   OUT/tavolin2-windows/   tavolin2.exe, the DLLs it loads, res/, readme.txt,
+#                           LICENSE.txt and licences/ (the DLLs' licences)
 #   OUT/tavolin2-windows.zip
 # Usage: scripts/windows-build.sh OUT ICON RES
 #   OUT   folder for the cross build tree and the package
@@ -56,7 +57,32 @@ for name in back.dat sl{0..15}.dat zozom.xm; do
 done
 [[ ${#missing[@]} -eq 0 ]] || echo "windows-build: warning: res/ lacks ${missing[*]}" >&2
 
-# Windows users open it in Notepad: CRLF line ends.
-sed 's/$/\r/' "$root/windows/readme.txt" >"$pkg/readme.txt"
+# Windows users open these in Notepad: CRLF line ends.
+crlf() { sed 's/$/\r/' "$1" >"$2"; }
+crlf "$root/packaging/windows/readme.txt" "$pkg/readme.txt"
+crlf "$root/LICENSE" "$pkg/LICENSE.txt"
+
+# Each DLL's licence as its Debian source package states it, and which source
+# package and version it was built from (windows-deps.sh keeps both).
+mkdir -p "$pkg/licences"
+sources=$pkg/licences/sources.txt
+{
+  echo "The DLLs beside tavolin2.exe were cross-built with mingw-w64 from Debian's"
+  echo "source packages, Debian's patches applied. Each package's copyright file,"
+  echo "with the licence texts, is in this folder under the package's name."
+  echo
+  printf '%-24s %-14s %s\n' DLL "source package" version
+} >"$sources.lf"
+for entry in libSDL-1-2-0.dll:libsdl1.2 libSDL_mixer-1-2-0.dll:sdl-mixer1.2 \
+             libmikmod-3.dll:libmikmod; do
+  dll=${entry%%:*} source=${entry#*:}
+  doc=$prefix/share/doc/$source
+  [[ -s $doc/copyright && -s $doc/version ]] ||
+    { echo "windows-build: no copyright of $source in $prefix" >&2; exit 1; }
+  crlf "$doc/copyright" "$pkg/licences/$source.txt"
+  printf '%-24s %-14s %s\n' "$dll" "$source" "$(cat "$doc/version")" >>"$sources.lf"
+done
+crlf "$sources.lf" "$sources"
+rm "$sources.lf"
 (cd "$out" && zip -qrX tavolin2-windows.zip tavolin2-windows)
 echo "windows-build: $pkg.zip"

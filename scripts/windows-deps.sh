@@ -2,17 +2,19 @@
 # Cross-builds the intro's Windows libraries - SDL 1.2, SDL_mixer 1.2 and the
 # libmikmod it plays XM with - from Debian's own source packages, Debian's
 # patches applied, into a mingw prefix outside the clone, and prints that
-# prefix. A stamp holding this script's hash marks a finished prefix, so later
-# runs (CI) only print it.
+# prefix. Each version of this script builds into a prefix named by its hash,
+# so clones at different versions sharing one cache never wipe each other's
+# libraries (5 MB each); a stamp in it marks it finished, so later runs (CI)
+# only print it.
 #   scripts/windows-deps.sh          build when needed, print the prefix
 #   TAVOLIN_CACHE=/some/dir ...      cache somewhere else than ~/.cache/tavolin2
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 host=x86_64-w64-mingw32
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/mingw
-prefix=$cache/prefix
-stamp=$prefix/.complete
 hash=$(sha256sum "$here/windows-deps.sh" | cut -d' ' -f1)
+prefix=$cache/prefix-${hash:0:16}
+stamp=$prefix/.complete
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 
 # One build at a time per cache; a second caller waits and then finds it done.
@@ -68,6 +70,15 @@ fetch() {
   find "$work" -mindepth 1 -maxdepth 1 -type d
 }
 
+# The zip ships each library's licence as its Debian source package states it,
+# with the source package's name and version, kept here beside the DLLs.
+record_source() {
+  local pkg=$1 doc=$prefix/share/doc/$1
+  mkdir -p "$doc"
+  cp debian/copyright "$doc/copyright"
+  dpkg-parsechangelog -S Version >"$doc/version"
+}
+
 # Runs one build step with its output in a log that is shown when it fails.
 step() {
   local name=$1
@@ -105,6 +116,7 @@ mkdir -p "$prefix"
 
 log "libmikmod"
 cd "$(fetch libmikmod)"
+record_source libmikmod
 regenerate
 # SDL_mixer drives libmikmod's software mixer through its own driver, so no
 # audio driver of libmikmod's is wanted.
@@ -113,6 +125,7 @@ build_install
 
 log "SDL 1.2"
 cd "$(fetch libsdl1.2)"
+record_source libsdl1.2
 # All of Debian's patches stay but one: dont_propagate_lpthread trims the link
 # line of sdl-config and sdl.pc to -lSDL, which suits Linux but on Windows
 # drops -lmingw32 -lSDLmain -mwindows, without which SDL_main is never called.
@@ -126,6 +139,7 @@ build_install
 
 log "SDL_mixer 1.2"
 cd "$(fetch sdl-mixer1.2)"
+record_source sdl-mixer1.2
 # Its acinclude/ carries an old libtool.m4 that must lose to the system's.
 regenerate AUTOMAKE="automake --foreign" LIBTOOLIZE="libtoolize -fi" \
   ACLOCAL="aclocal --force --install -I /usr/share/aclocal/ -I acinclude"
@@ -143,6 +157,9 @@ build_install build/libSDL_mixer.la install-hdrs install-lib
 
 for dll in libSDL-1-2-0.dll libSDL_mixer-1-2-0.dll libmikmod-3.dll; do
   [[ -f $prefix/bin/$dll ]] || { log "$dll was not built"; exit 1; }
+done
+for pkg in libmikmod libsdl1.2 sdl-mixer1.2; do
+  [[ -s $prefix/share/doc/$pkg/copyright ]] || { log "no copyright of $pkg"; exit 1; }
 done
 echo "$hash" >"$stamp"
 log "built in $((SECONDS - start)) s into $prefix"

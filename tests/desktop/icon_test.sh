@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The .ico holds exactly nine images: 48, 32 and 16 px square, each at 4, 8
-# and 32 bits per pixel; the hicolor PNGs have the sizes their folders name.
+# and 32 bits per pixel; the hicolor PNGs have the sizes their folders name;
+# the scalable SVG, rendered at 256 px, is the 256 px PNG's picture.
 set -euo pipefail
 ico=$TAVOLIN_BUILD_DIR/icons/tavolin2.ico
+hicolor=$TAVOLIN_BUILD_DIR/icons/hicolor
 listing=$(icotool -l "$ico")
 echo "$listing"
 found=$(sed -E 's/.*--width=([0-9]+) --height=([0-9]+) --bit-depth=([0-9]+).*/\1x\2@\3/' <<<"$listing" | sort)
@@ -12,9 +14,26 @@ if [[ $found != "$wanted" ]]; then
     exit 1
 fi
 grep -c -- '--icon' <<<"$listing" | grep -qx 9 || { echo "FAIL: not nine icon images"; exit 1; }
-for size in 16 32 48; do
-    png=$TAVOLIN_BUILD_DIR/icons/hicolor/${size}x${size}/apps/tavolin2.png
+for size in 16 32 48 128 256; do
+    png=$hicolor/${size}x${size}/apps/tavolin2.png
     got=$(identify -format '%wx%h' "$png")
     [[ $got == "${size}x${size}" ]] || { echo "FAIL: $png is $got"; exit 1; }
 done
-echo "ok: nine icon images and three hicolor PNGs"
+echo "ok: nine icon images and five hicolor PNGs"
+
+if ! command -v rsvg-convert >/dev/null; then
+    echo "rsvg-convert is not installed (scripts/packages-test.txt): the SVG is not rendered"
+    exit 0
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/tavolin2-icon.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+svg=$hicolor/scalable/apps/tavolin2.svg
+rsvg-convert -w 256 -h 256 "$svg" -o "$work/svg.png"
+# Both smooth the same edges their own way: a few pixels on the outlines may
+# differ, the picture may not.
+differing=$(compare -metric AE -fuzz 10% "$work/svg.png" "$hicolor/256x256/apps/tavolin2.png" \
+            null: 2>&1 || true)
+echo "SVG at 256 px: $differing of 65536 pixels differ by more than 10 %"
+[[ $differing =~ ^[0-9]+$ ]] && ((differing < 200)) ||
+    { echo "FAIL: the SVG does not draw the 256 px icon's picture"; exit 1; }
+echo "ok: the SVG draws the same picture"

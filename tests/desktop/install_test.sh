@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # `cmake --install` into a staging folder: every file where it belongs, a
-# desktop entry that validates and points Path= at the data folder, a manual
-# page man reads, and the `tavolin2` command starting the intro from another
-# folder (dummy drivers; ended with SIGTERM after a few seconds).
+# desktop entry that validates and names the command by its full path, a
+# manual page man reads, and the `tavolin2` command starting the intro from
+# another folder (dummy drivers; ended with SIGTERM after a few seconds). Then
+# the command's folder and the entry for a /usr prefix and for a home folder
+# whose path holds a space.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -12,17 +14,18 @@ stage=$work/stage
 DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix "$prefix" >"$work/install.log"
 root=$stage$prefix
 
-for file in bin/tavolin2 libexec/tavolin2/tavolin2 share/applications/tavolin2.desktop \
-            share/icons/hicolor/{16x16,32x32,48x48}/apps/tavolin2.png share/man/man6/tavolin2.6.gz; do
+for file in bin/tavolin2 libexec/tavolin2/{tavolin2,window-scale} \
+            share/applications/tavolin2.desktop share/icons/hicolor/{16x16,32x32,48x48,128x128,256x256}/apps/tavolin2.png \
+            share/icons/hicolor/scalable/apps/tavolin2.svg share/man/man6/tavolin2.6.gz \
+            share/doc/tavolin2/{README.md,copyright}; do
     [[ -f $root/$file ]] && pass "$file installed" || fail "$file missing"
 done
 [[ -d $root/share/tavolin2/res ]] && pass "share/tavolin2/res installed" || fail "no res/ folder"
 
 entry=$root/share/applications/tavolin2.desktop
 desktop-file-validate "$entry" && pass "desktop entry validates" || fail "desktop entry does not validate"
-grep -qx "Path=$prefix/share/tavolin2" "$entry" && pass "Path= is the data folder" ||
-    fail "Path=: $(grep '^Path=' "$entry" || echo none)"
-for line in Type=Application 'Name=Tavolin 2' Exec=tavolin2 Icon=tavolin2 Terminal=false; do
+for line in Type=Application 'Name=Tavolin 2' "Exec=$prefix/bin/tavolin2" \
+            "TryExec=$prefix/bin/tavolin2" Icon=tavolin2 Terminal=false; do
     grep -qx "$line" "$entry" && pass "$line" || fail "no $line"
 done
 
@@ -34,4 +37,30 @@ for section in NAME SYNOPSIS DESCRIPTION KEYS FILES 'EXIT STATUS' ENVIRONMENT; d
 done
 
 run_from_root "$root/bin/tavolin2" "$root/share/tavolin2/res" tavolin2
+
+res=$(res_folder)
+# Under /usr the command goes where Debian puts games.
+DESTDIR=$work/usr-stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix /usr >"$work/install-usr.log"
+[[ -x $work/usr-stage/usr/games/tavolin2 && ! -e $work/usr-stage/usr/bin/tavolin2 ]] &&
+    pass "under /usr the command is games/tavolin2" || fail "under /usr: no games/tavolin2"
+grep -qx 'Exec=/usr/games/tavolin2' "$work/usr-stage/usr/share/applications/tavolin2.desktop" &&
+    pass "under /usr: Exec=/usr/games/tavolin2" || fail "under /usr: another Exec="
+
+# A home folder with a space: Exec= quotes the path, and the quoted command
+# starts the intro as a menu would: from the home folder, with a PATH
+# that lacks ~/.local/bin.
+home="$work/John Doe"
+cmake --install "$TAVOLIN_BUILD_DIR" --prefix "$home/.local" >"$work/install-home.log"
+entry=$home/.local/share/applications/tavolin2.desktop
+desktop-file-validate "$entry" && pass "home entry validates" || fail "home entry does not validate"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+[[ $exec_line == "\"$home/.local/bin/tavolin2\"" ]] && pass "home Exec= is the quoted full path" ||
+    fail "home Exec=$exec_line"
+[[ $res == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$res"/* "$home/.local/share/tavolin2/res/"
+status=0
+(cd "$home" && eval "set -- $exec_line" &&
+    env -i PATH=/usr/bin:/bin SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    timeout --preserve-status -s TERM 3 "$@" 2>"$work/home.err") || status=$?
+[[ $status == 0 ]] && pass "the home entry's command ran until SIGTERM" ||
+    { fail "home entry's command: exit status $status"; cat "$work/home.err"; }
 finish

@@ -6,6 +6,9 @@
 //   shot_check scroller SHOT BACK     inside the band, many pixels are in the
 //                                      letters' red-to-yellow and not the
 //                                      background's
+//   shot_check crisp SHOT BACK N      SHOT is the window shown N times larger:
+//                                      every N x N block is one colour, and
+//                                      the blocks pass the background check
 // SHOT and BACK are BMP files. Exit status 0 when the check holds, 1 if not.
 #include <SDL.h>
 
@@ -108,18 +111,54 @@ int check_scroller(const SDL_Surface* shot, const SDL_Surface* back)
     return warm >= warm_pixels_needed ? 0 : 1;
 }
 
+// Shrinks a window scaled by `scale` to one pixel per block, counting the
+// blocks whose pixels are not all alike.
+int check_crisp(const SDL_Surface* shot, const SDL_Surface* back, int scale)
+{
+    if (shot->w != width * scale || shot->h != height * scale) {
+        std::printf("crisp: the shot is %dx%d, not %dx%d\n", shot->w, shot->h, width * scale,
+                    height * scale);
+        return 1;
+    }
+    SDL_Surface* blocks = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xff0000,
+                                               0x00ff00, 0x0000ff, 0);
+    int blurred = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const Rgb corner = at(shot, x * scale, y * scale);
+            bool alike = true;
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    alike = alike &&
+                            distance(at(shot, x * scale + dx, y * scale + dy), corner) == 0;
+            blurred += !alike;
+            const Uint32 v = Uint32(corner.r) << 16 | Uint32(corner.g) << 8 | Uint32(corner.b);
+            std::memcpy(static_cast<Uint8*>(blocks->pixels) + y * blocks->pitch + x * 4, &v, 4);
+        }
+    std::printf("crisp: %d of %d blocks of %dx%d pixels are not one colour\n", blurred,
+                width * height, scale, scale);
+    const int background = check_background(blocks, back);
+    SDL_FreeSurface(blocks);
+    return blurred == 0 && background == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc != 4 || (std::strcmp(argv[1], "background") != 0 && std::strcmp(argv[1], "scroller") != 0)) {
-        std::fprintf(stderr, "usage: shot_check background|scroller SHOT.bmp BACK.bmp\n");
+    const bool crisp = argc == 5 && std::strcmp(argv[1], "crisp") == 0;
+    if (!crisp && (argc != 4 || (std::strcmp(argv[1], "background") != 0 &&
+                                 std::strcmp(argv[1], "scroller") != 0))) {
+        std::fprintf(stderr, "usage: shot_check background|scroller SHOT.bmp BACK.bmp\n"
+                             "       shot_check crisp SHOT.bmp BACK.bmp SCALE\n");
         return 2;
     }
     SDL_Surface* shot = load_rgb(argv[2]);
     SDL_Surface* back = load_rgb(argv[3]);
     int status = 2;
-    if (shot != nullptr && back != nullptr)
+    if (shot != nullptr && back != nullptr && crisp)
+        status = check_crisp(shot, back, std::atoi(argv[4]));
+    else if (shot != nullptr && back != nullptr)
         status = std::strcmp(argv[1], "background") == 0 ? check_background(shot, back)
                                                           : check_scroller(shot, back);
     SDL_FreeSurface(shot);

@@ -45,6 +45,17 @@ for dll in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
 done
 
 [[ -s $pkg/readme.txt ]] && pass "readme.txt" || fail "no readme.txt"
+grep -q 'MIT License' "$pkg/LICENSE.txt" && pass "LICENSE.txt" || fail "no LICENSE.txt"
+
+# Each DLL's licence, and the source package and version it was built from.
+for entry in libSDL-1-2-0.dll:libsdl1.2 libSDL_mixer-1-2-0.dll:sdl-mixer1.2 \
+             libmikmod-3.dll:libmikmod; do
+    dll=${entry%%:*} source=${entry#*:}
+    grep -q '^Copyright:' "$pkg/licences/$source.txt" 2>/dev/null && pass "licence of $source" ||
+        fail "no licences/$source.txt with a Copyright: field"
+    grep -Eq "^$dll +$source +[0-9][^ ]*"$'\r'"?$" "$pkg/licences/sources.txt" 2>/dev/null &&
+        pass "sources.txt names $source for $dll" || fail "sources.txt does not name $source for $dll"
+done
 [[ -d $pkg/res ]] && pass "res/" || fail "no res/"
 
 # The zip holds exactly the folder.

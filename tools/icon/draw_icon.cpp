@@ -1,13 +1,16 @@
 // The application icon: a bold "T2" in the scroller's red-to-yellow gradient
 // with a black drop shadow on a dark ground. Every size is laid out on its own
 // pixel grid (stems and bars on whole pixels, only the 2's diagonal smoothed),
-// so the 16 px icon stays legible instead of being a blurred downscale.
+// so the 16 px icon stays legible instead of being a blurred downscale. The
+// 48 px layout is also the scalable design: the 128 and 256 px icons and the
+// SVG are that layout enlarged, its edges smoothed rather than on whole pixels.
 //
 // Writes, into the folder given as the only argument, for N in 16, 32, 48:
 //   tavolin2-N-32.png  true colour with alpha
 //   tavolin2-N-8.png   the same reduced to at most 256 colours
 //   tavolin2-N-4.png   the same mapped onto a 16-colour palette
-// icotool turns the nine into the .ico; the -32 ones are the hicolor icons.
+// and tavolin2-128-32.png, tavolin2-256-32.png and tavolin2.svg. icotool turns
+// the nine small ones into the .ico; the -32 ones are the hicolor icons.
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -32,13 +36,14 @@ constexpr Rgb ground_bottom = {18, 14, 30};
 
 // One size's layout, in whole pixels: the letters span rows top..bottom, each
 // stroke is `stroke` wide, the shadow falls `shadow` pixels down and right.
+// Whole numbers in the hand-tuned sizes; the enlarged ones have fractions.
 struct Layout {
     int size;
-    int top, bottom, stroke, shadow;
-    int t_left, t_right;     // the T's bar; its stem is centred under it
-    int two_left, two_right; // the 2's box
-    int two_turn;            // row where the 2's right stem turns into the diagonal
-    int corner;              // transparent corner radius of the ground
+    double top, bottom, stroke, shadow;
+    double t_left, t_right;     // the T's bar; its stem is centred under it
+    double two_left, two_right; // the 2's box
+    double two_turn;            // row where the 2's right stem turns into the diagonal
+    double corner;              // transparent corner radius of the ground
 };
 
 constexpr std::array<Layout, 3> layouts = {{
@@ -46,6 +51,19 @@ constexpr std::array<Layout, 3> layouts = {{
     {32, 6, 26, 4, 2, 2, 14, 17, 29, 15, 3},
     {48, 9, 39, 6, 3, 3, 21, 25, 43, 23, 5},
 }};
+constexpr const Layout& design = layouts[2];
+
+constexpr Layout enlarged(int size)
+{
+    const double k = double(size) / design.size;
+    return {size,
+            design.top * k,      design.bottom * k,    design.stroke * k,
+            design.shadow * k,   design.t_left * k,    design.t_right * k,
+            design.two_left * k, design.two_right * k, design.two_turn * k,
+            design.corner * k};
+}
+
+constexpr std::array<Layout, 2> large_layouts = {{enlarged(128), enlarged(256)}};
 
 struct Point {
     double x, y;
@@ -70,29 +88,34 @@ bool in_quad(double x, double y, const std::array<Point, 4>& q)
 }
 
 // Whether (x, y), in pixel units, lies inside the letters.
+double stem_left(const Layout& l)
+{
+    return (l.t_left + l.t_right - l.stroke) / 2;
+}
+
 bool in_letters(const Layout& l, double x, double y)
 {
-    const int s = l.stroke;
-    const int stem = (l.t_left + l.t_right - s) / 2;
+    const double s = l.stroke;
+    const double stem = stem_left(l);
     if (in_rect(x, y, l.t_left, l.top, l.t_right, l.top + s) ||
         in_rect(x, y, stem, l.top, stem + s, l.bottom))
         return true;
-    const int base = l.bottom - s;
+    const double base = l.bottom - s;
     if (in_rect(x, y, l.two_left, l.top, l.two_right, l.top + s) ||
         in_rect(x, y, l.two_right - s, l.top, l.two_right, l.two_turn) ||
         in_rect(x, y, l.two_left, base, l.two_right, l.bottom))
         return true;
     const std::array<Point, 4> diagonal = {{
-        {double(l.two_right - s), double(l.two_turn)},
-        {double(l.two_right), double(l.two_turn)},
-        {l.two_left + s * 1.5, double(base)},
-        {double(l.two_left), double(base)},
+        {l.two_right - s, l.two_turn},
+        {l.two_right, l.two_turn},
+        {l.two_left + s * 1.5, base},
+        {l.two_left, base},
     }};
     return in_quad(x, y, diagonal);
 }
 
 // Coverage of one pixel by the letters, 4 x 4 samples.
-double coverage(const Layout& l, int px, int py, int dx)
+double coverage(const Layout& l, int px, int py, double dx)
 {
     int hits = 0;
     for (int sy = 0; sy < 4; ++sy)
@@ -108,11 +131,11 @@ Rgb mix(Rgb a, Rgb b, double t)
 
 bool in_ground(const Layout& l, int x, int y)
 {
-    const int r = l.corner;
+    const double r = l.corner;
     if (r == 0)
         return true;
-    const double cx = std::clamp(x + 0.5, double(r), double(l.size - r));
-    const double cy = std::clamp(y + 0.5, double(r), double(l.size - r));
+    const double cx = std::clamp(x + 0.5, r, l.size - r);
+    const double cy = std::clamp(y + 0.5, r, l.size - r);
     return std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= r;
 }
 
@@ -199,6 +222,82 @@ bool write_png(const std::string& path, int size, const std::vector<std::uint8_t
     return true;
 }
 
+// The design as SVG, in the 48 px grid: the same ground, shadow and letters,
+// the two gradients running between the pixel rows draw() blends between.
+// Each letter is one outline, so no seam shows where its strokes meet.
+std::string svg_number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+std::string svg_colour(Rgb c)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", int(c.r), int(c.g), int(c.b));
+    return text;
+}
+
+std::string svg_polygon(std::initializer_list<Point> points)
+{
+    std::string text = "      <polygon points=\"";
+    for (const Point& p : points)
+        text += svg_number(p.x) + "," + svg_number(p.y) + " ";
+    text.back() = '"';
+    return text + "/>\n";
+}
+
+std::string svg_gradient(const char* id, double y1, double y2, Rgb from, Rgb to)
+{
+    return std::string("    <linearGradient id=\"") + id +
+           "\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"" + svg_number(y1) +
+           "\" x2=\"0\" y2=\"" + svg_number(y2) + "\">\n" +
+           "      <stop offset=\"0\" stop-color=\"" + svg_colour(from) + "\"/>\n" +
+           "      <stop offset=\"1\" stop-color=\"" + svg_colour(to) + "\"/>\n" +
+           "    </linearGradient>\n";
+}
+
+std::string svg_text(const Layout& l)
+{
+    const double s = l.stroke, stem = stem_left(l), base = l.bottom - s;
+    const double top = l.top, bottom = l.bottom, left = l.two_left, right = l.two_right;
+    const std::string size = svg_number(l.size), shadow = svg_number(l.shadow);
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + size +
+           "\" height=\"" + size + "\" viewBox=\"0 0 " + size + " " + size + "\">\n"
+           "  <defs>\n" +
+           svg_gradient("ground", 0.5, l.size - 0.5, ground_top, ground_bottom) +
+           svg_gradient("letters", top + 0.5, bottom - 0.5, gradient_top, gradient_bottom) +
+           "    <g id=\"shape\">\n" +
+           svg_polygon({{l.t_left, top}, {l.t_right, top}, {l.t_right, top + s},
+                        {stem + s, top + s}, {stem + s, bottom}, {stem, bottom},
+                        {stem, top + s}, {l.t_left, top + s}}) +
+           svg_polygon({{left, top}, {right, top}, {right, l.two_turn}, {left + s * 1.5, base},
+                        {right, base}, {right, bottom}, {left, bottom}, {left, base},
+                        {right - s, l.two_turn}, {right - s, top + s}, {left, top + s}}) +
+           "    </g>\n"
+           "  </defs>\n"
+           "  <rect width=\"" + size + "\" height=\"" + size + "\" rx=\"" +
+           svg_number(l.corner) + "\" fill=\"url(#ground)\"/>\n"
+           "  <use xlink:href=\"#shape\" transform=\"translate(" + shadow + " " + shadow +
+           ")\" fill=\"#000000\"/>\n"
+           "  <use xlink:href=\"#shape\" fill=\"url(#letters)\"/>\n"
+           "</svg>\n";
+}
+
+bool write_text(const std::string& path, const std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written =
+        file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file == nullptr || std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "draw_icon: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -215,9 +314,12 @@ int main(int argc, char* argv[])
         std::vector<std::uint8_t> c256 = rgba, c16 = rgba;
         map_to_palette(c256, p256);
         map_to_palette(c16, p16);
-        if (!write_png(stem + "-32.png", l.size, rgba) || !write_png(stem + "-8.png", l.size, c256) ||
-            !write_png(stem + "-4.png", l.size, c16))
+        if (!write_png(stem + "-32.png", l.size, rgba) ||
+            !write_png(stem + "-8.png", l.size, c256) || !write_png(stem + "-4.png", l.size, c16))
             return 1;
     }
-    return 0;
+    for (const Layout& l : large_layouts)
+        if (!write_png(folder + "/tavolin2-" + std::to_string(l.size) + "-32.png", l.size, draw(l)))
+            return 1;
+    return write_text(folder + "/tavolin2.svg", svg_text(design)) ? 0 : 1;
 }

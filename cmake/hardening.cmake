@@ -1,0 +1,29 @@
+# SPDX-License-Identifier: MIT
+# The hardening Debian builds its packages with (fortified libc calls, stack
+# protector, format checks, read-only relocations bound at start-up), taken
+# from dpkg-buildflags so that it follows the distribution. Only the hardening
+# flags are kept: the build type chooses optimisation and debug information.
+# Not in sanitizer builds (the sanitizers replace the fortified calls) nor in
+# the Windows cross build, and nothing happens where dpkg-buildflags is absent.
+find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+if(NOT DPKG_BUILDFLAGS OR TAVOLIN_SANITIZE OR CMAKE_CROSSCOMPILING)
+  return()
+endif()
+
+function(tavolin_buildflags out name)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                          ${DPKG_BUILDFLAGS} --get ${name}
+                  OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  list(FILTER flags EXCLUDE REGEX "^-g|^-O|^-ffile-prefix-map=|^-Wdate-time$")
+  set(${out} ${flags} PARENT_SCOPE)
+endfunction()
+
+tavolin_buildflags(cppflags CPPFLAGS)
+tavolin_buildflags(cxxflags CXXFLAGS)
+tavolin_buildflags(ldflags LDFLAGS)
+# glibc's fortified calls need optimisation, and warn in a Debug build.
+list(TRANSFORM cppflags REPLACE "^(-D_FORTIFY_SOURCE=.*)$" "$<$<NOT:$<CONFIG:Debug>>:\\1>")
+add_compile_options(${cppflags} ${cxxflags})
+add_link_options(${ldflags})
+message(STATUS "Hardening from dpkg-buildflags: ${cppflags} ${cxxflags} ${ldflags}")

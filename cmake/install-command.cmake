@@ -1,0 +1,29 @@
+# SPDX-License-Identifier: MIT
+# Run by `cmake --install` and cpack after cmake/install.cmake has set the
+# tavolin_* variables: installs the `tavolin2` command into games/ under /usr,
+# where Debian puts games, or into the bin folder under any other prefix, and
+# writes the desktop entry for it straight into its destination (installs with
+# different prefixes may run at the same time).
+set(command_dir ${tavolin_bindir})
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(command_dir games)
+endif()
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${command_dir}" TYPE PROGRAM
+     FILES "${tavolin_launchers}/${command_dir}/tavolin2")
+
+# The entry names the command by its full path, as a ~/.local/bin is often not
+# on the desktop session's PATH; TryExec hides the entry once the tree moves.
+# Exec= quotes a path holding a space, escaping what is special inside quotes
+# and then, as every string value, the backslashes.
+set(TAVOLIN_TRY_EXEC "${CMAKE_INSTALL_PREFIX}/${command_dir}/tavolin2")
+set(TAVOLIN_EXEC "${TAVOLIN_TRY_EXEC}")
+if(TAVOLIN_EXEC MATCHES "[ \t\"`$\\]")
+  string(REGEX REPLACE "([\"`$\\])" "\\\\\\1" TAVOLIN_EXEC "${TAVOLIN_EXEC}")
+  string(REPLACE "\\" "\\\\" TAVOLIN_EXEC "${TAVOLIN_EXEC}")
+  set(TAVOLIN_EXEC "\"${TAVOLIN_EXEC}\"")
+endif()
+string(REPLACE "\\" "\\\\" TAVOLIN_TRY_EXEC "${TAVOLIN_TRY_EXEC}")
+set(entry "$ENV{DESTDIR}${tavolin_applications_dir}/tavolin2.desktop")
+message(STATUS "Installing: ${entry}")
+configure_file("${tavolin_entry_template}" "${entry}" @ONLY)
+list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")

@@ -1,21 +1,40 @@
-# Two commands for a fresh Debian or Ubuntu machine:
+# Two commands for a fresh Debian 12 or 13 machine:
 #   make run    install what is missing, build, generate res/, start the intro
-#   make test   the same set-up, then every test, headless
-#   make package  the Debian package, build/tavolin2_*.deb
-#   make windows  the Windows program, build/windows/tavolin2-windows.zip
-#   make test-sanitize   every test again under ASan and UBSan
+#   make test   the same set-up with the test packages, then every test, headless
+# and the others:
+#   make bench          the frame benchmarks, built for speed in build-bench/
+#   make package        the Debian package, build/tavolin2_*.deb
+#   make windows        the Windows program, build/windows/tavolin2-windows.zip
+#   make test-sanitize  every test again under ASan and UBSan, in build-sanitize/
+# Every configure step names the options its folder needs, so build/ holds the
+# plain build after run, build and package, and the tested one after test.
 BUILD ?= build
+BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+MAKEFLAGS += --no-print-directory
 
-.PHONY: run test test-sanitize build deps test-deps bench package windows clean
+PLAIN = -DBUILD_TESTING=OFF -DTAVOLIN_BENCHMARKS=OFF
+TESTED = -DBUILD_TESTING=ON -DTAVOLIN_BENCHMARKS=ON
+# ctest's summary names skipped tests without saying why; the JUnit report
+# keeps their output, and scripts/skipped-tests.sh prints each one's reason.
+# $(call ctest,FOLDER,HOW): the tests of FOLDER, chosen by --test-dir or --preset.
+ctest = ctest $(2) --output-on-failure -j $(JOBS) --output-junit $(abspath $(1))/Testing/junit.xml; \
+	status=$$?; scripts/skipped-tests.sh $(1)/Testing/junit.xml; exit $$status
+
+.PHONY: run build test test-sanitize bench package windows clean
+.PHONY: deps test-deps bench-deps windows-deps
 
 run: build
 	cd $(BUILD) && ./tavolin2
 
-test: test-deps
-	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON
+build: deps
+	cmake -S . -B $(BUILD) $(PLAIN)
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test: test-deps
+	cmake -S . -B $(BUILD) $(TESTED)
+	cmake --build $(BUILD) -j $(JOBS)
+	$(call ctest,$(BUILD),--test-dir $(BUILD))
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (CMakePresets.json, preset "sanitize", in build-sanitize). Leak checking is
@@ -24,30 +43,31 @@ test: test-deps
 test-sanitize: test-deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
+	$(call ctest,build-sanitize,--preset sanitize)
 
-build: deps
-	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j $(JOBS)
+bench: bench-deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTAVOLIN_BENCHMARKS=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target tavolin2 bench
+	$(BENCH_BUILD)/bench/frame_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+windows: windows-deps
+	cmake -S . -B $(BUILD) $(PLAIN)
+	cmake --build $(BUILD) -j $(JOBS) --target windows
 
 deps:
 	scripts/install-deps.sh packages-build.txt
 
 test-deps:
-	scripts/install-deps.sh packages-build.txt packages-test.txt
+	scripts/install-deps.sh packages-build.txt packages-test.txt packages-bench.txt
 
-bench: test-deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS) --target bench
-	$(BUILD)/bench/frame_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+bench-deps:
+	scripts/install-deps.sh packages-build.txt packages-bench.txt
 
-package: build
-	cd $(BUILD) && cpack -G DEB
-
-windows: deps
-	scripts/install-deps.sh packages-windows.txt
-	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j $(JOBS) --target windows
+windows-deps:
+	scripts/install-deps.sh packages-build.txt packages-windows.txt
 
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) $(BENCH_BUILD) build-sanitize

@@ -5,10 +5,11 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-if ! libdir=$("$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh"); then
-    echo "sdl12-compat could not be unpacked (no network?); skipping"
-    exit 77
-fi
+# Both libraries must be here (not so since Debian 13, which has no classic SDL).
+"$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh" classic 2>"$work/sdl.err" >/dev/null ||
+    skip "$(cat "$work/sdl.err")"
+libdir=$("$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh" 2>"$work/sdl.err") ||
+    skip "$(cat "$work/sdl.err")"
 run=$(make_run_folder)
 # Before the slides, the first fade steps, around the fully opaque frame 528
 # (alpha 255), fading out and on to the next slide.

@@ -27,6 +27,26 @@ pass()
     echo "ok: $*"
 }
 
+# Ends the test as skipped (ctest's SKIP_RETURN_CODE) with the reason.
+skip()
+{
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+# use_sdl classic|compat: runs what follows on that SDL 1.2, or skips the test
+# with the reason it is not on this machine (scripts/sdl12-compat.sh decides).
+use_sdl()
+{
+    local found
+    found=$("$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh" "$1" 2>"$work/sdl.err") ||
+        skip "$(cat "$work/sdl.err")"
+    if [[ $1 == compat ]]; then
+        export LD_LIBRARY_PATH=$found${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+    fi
+    echo "running on $1 SDL 1.2: $found"
+}
+
 finish()
 {
     if ((failures > 0)); then

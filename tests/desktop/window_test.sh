@@ -1,20 +1,13 @@
 #!/usr/bin/env bash
 # The real program in a real X window, on a private Xvfb: geometry and title,
 # the hidden pointer, the picture on screen, what does and does not end it,
-# and the start without res/. Run with "compat" as the argument to run it all
-# again on sdl12-compat instead of classic SDL 1.2.
+# and the start without res/. The argument, "classic" or "compat", names the
+# SDL 1.2 it all runs on; the test skips where this machine lacks that one.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 
-if [[ ${1:-classic} == compat ]]; then
-    if ! libdir=$("$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh"); then
-        echo "sdl12-compat could not be unpacked (no network?); skipping"
-        exit 77
-    fi
-    export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-    echo "running on sdl12-compat from $libdir"
-fi
+use_sdl "${1:-classic}"
 start_xvfb
 run=$(make_run_folder)
 back=$run/res/back.dat

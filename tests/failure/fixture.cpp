@@ -397,21 +397,42 @@ std::string intro_binary()
     return TAVOLIN_BINARY;
 }
 
-std::string sdl12_compat_dir()
+std::string sdl_name(Sdl sdl)
 {
-    const std::string command = std::string(TAVOLIN_SOURCE_DIR) + "/scripts/sdl12-compat.sh";
+    return sdl == Sdl::classic ? "classic" : "compat";
+}
+
+void PrintTo(Sdl sdl, std::ostream* out)
+{
+    *out << sdl_name(sdl);
+}
+
+SdlLibrary find_sdl(Sdl sdl)
+{
+    const std::string command = std::string(TAVOLIN_SOURCE_DIR) + "/scripts/sdl12-compat.sh " +
+                                sdl_name(sdl) + " 2>&1";
+    SdlLibrary lib;
     FILE* out = popen(command.c_str(), "r");
-    if (out == nullptr)
-        return {};
-    char buf[4096] = {};
-    const bool got = std::fgets(buf, sizeof buf, out) != nullptr;
+    if (out == nullptr) {
+        lib.why_not = "cannot run " + command;
+        return lib;
+    }
+    std::string said;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;)
+        said.append(buf, n);
     const int status = pclose(out);
-    if (!got || status != 0)
-        return {};
-    std::string dir = buf;
-    while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r'))
-        dir.pop_back();
-    return dir;
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r'))
+        said.pop_back();
+    if (status != 0) {
+        lib.why_not = said;
+        return lib;
+    }
+    lib.here = true;
+    // Classic SDL is the system's own library: nothing to add.
+    if (sdl == Sdl::compat)
+        lib.env.push_back("LD_LIBRARY_PATH=" + said);
+    return lib;
 }
 
 //-----------------------------------------------------------------------------

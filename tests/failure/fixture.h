@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -87,10 +88,27 @@ bool wait_until(Pred pred, std::chrono::milliseconds timeout)
 std::vector<std::string> lines_of(const std::string& text);
 std::string describe_status(int status);
 
-// Path of the program under test and of the sdl12-compat library folder
-// (empty when it cannot be had).
+// Path of the program under test.
 std::string intro_binary();
-std::string sdl12_compat_dir();
+
+// The two SDL 1.2 libraries a spawned intro can run on: classic SDL 1.2 where
+// the system's library is that (not since Debian 13), sdl12-compat from its
+// own folder wherever it is installed. scripts/sdl12-compat.sh decides.
+enum class Sdl { classic, compat };
+std::string sdl_name(Sdl sdl);
+struct SdlLibrary {
+    bool here = false;
+    std::vector<std::string> env;   // for spawn: what runs the intro on it
+    std::string why_not;            // when not here, the script's reason
+};
+SdlLibrary find_sdl(Sdl sdl);
+// Test names and gtest's printing of the cases.
+void PrintTo(Sdl sdl, std::ostream* out);
+template <class Info>
+std::string sdl_case_name(const Info& info)
+{
+    return sdl_name(info.param);
+}
 
 // ---- Xvfb -----------------------------------------------------------------
 

@@ -165,36 +165,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every picture is tried, so one run names all of them, in load order, on both
 // SDL 1.2 implementations.
-TEST(BadPictures, OneRunNamesEveryBadFile)
+class BadPictures : public ::testing::TestWithParam<Sdl> {};
+
+TEST_P(BadPictures, OneRunNamesEveryBadFile)
 {
-    for (const bool compat : {false, true}) {
-        SCOPED_TRACE(compat ? "sdl12-compat" : "classic SDL 1.2");
-        std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-        if (compat) {
-            const std::string lib = sdl12_compat_dir();
-            ASSERT_FALSE(lib.empty()) << "scripts/sdl12-compat.sh found no sdl12-compat";
-            env.push_back("LD_LIBRARY_PATH=" + lib);
-        }
-        TempDir dir;
-        write_fixture_res(dir.path);
-        spoil(dir.path + "/res/back.dat", Damage::missing);
-        spoil(dir.path + "/res/sl3.dat", Damage::garbage);
-        spoil(dir.path + "/res/sl15.dat", Damage::truncated);
+    const SdlLibrary lib = find_sdl(GetParam());
+    if (!lib.here)
+        GTEST_SKIP() << lib.why_not;
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    env.insert(env.end(), lib.env.begin(), lib.env.end());
+    TempDir dir;
+    write_fixture_res(dir.path);
+    spoil(dir.path + "/res/back.dat", Damage::missing);
+    spoil(dir.path + "/res/sl3.dat", Damage::garbage);
+    spoil(dir.path + "/res/sl15.dat", Damage::truncated);
 
-        Child child = spawn({intro_binary()}, dir.path, env);
-        const std::optional<int> status = wait_exit(child, 10s);
-        if (!status)
-            kill_child(child);
-        ASSERT_TRUE(status) << "still running 10 s after start";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+    Child child = spawn({intro_binary()}, dir.path, env);
+    const std::optional<int> status = wait_exit(child, 10s);
+    if (!status)
+        kill_child(child);
+    ASSERT_TRUE(status) << "still running 10 s after start";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
 
-        const std::vector<std::string> lines = lines_of(child.stderr_text);
-        ASSERT_EQ(lines.size(), 3u) << child.stderr_text;
-        EXPECT_NE(lines[0].find("res/back.dat"), std::string::npos) << lines[0];
-        EXPECT_NE(lines[1].find("res/sl3.dat"), std::string::npos) << lines[1];
-        EXPECT_NE(lines[2].find("res/sl15.dat"), std::string::npos) << lines[2];
-    }
+    const std::vector<std::string> lines = lines_of(child.stderr_text);
+    ASSERT_EQ(lines.size(), 3u) << child.stderr_text;
+    EXPECT_NE(lines[0].find("res/back.dat"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("res/sl3.dat"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("res/sl15.dat"), std::string::npos) << lines[2];
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSdls, BadPictures, ::testing::Values(Sdl::classic, Sdl::compat),
+                         sdl_case_name<::testing::TestParamInfo<Sdl>>);
 
 //-----------------------------------------------------------------------------
 // Bad music: the intro runs silent after one warning; SIGTERM ends it
@@ -255,30 +256,30 @@ INSTANTIATE_TEST_SUITE_P(
 // No display: one line, status 1
 //-----------------------------------------------------------------------------
 
-TEST(NoDisplay, OneLineAndStatusOne)
+class NoDisplay : public ::testing::TestWithParam<Sdl> {};
+
+TEST_P(NoDisplay, OneLineAndStatusOne)
 {
-    for (const bool compat : {false, true}) {
-        SCOPED_TRACE(compat ? "sdl12-compat" : "classic SDL 1.2");
-        // A display number nothing listens on (the servers here use :81..:89).
-        std::vector<std::string> env = {"SDL_VIDEODRIVER=x11", "DISPLAY=:79",
-                                        "SDL_AUDIODRIVER=dummy"};
-        if (compat) {
-            const std::string lib = sdl12_compat_dir();
-            ASSERT_FALSE(lib.empty()) << "scripts/sdl12-compat.sh found no sdl12-compat";
-            env.push_back("LD_LIBRARY_PATH=" + lib);
-        }
-        TempDir dir;
-        write_fixture_res(dir.path);
-        Child child = spawn({intro_binary()}, dir.path, env);
-        const std::optional<int> status = wait_exit(child, 10s);
-        if (!status)
-            kill_child(child);
-        ASSERT_TRUE(status) << "still running 10 s after start";
-        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
-        const std::vector<std::string> lines = lines_of(child.stderr_text);
-        ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
-        EXPECT_NE(lines[0].find("window"), std::string::npos) << lines[0];
-    }
+    const SdlLibrary lib = find_sdl(GetParam());
+    if (!lib.here)
+        GTEST_SKIP() << lib.why_not;
+    // A display number nothing listens on (the servers here use :81..:89).
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=x11", "DISPLAY=:79", "SDL_AUDIODRIVER=dummy"};
+    env.insert(env.end(), lib.env.begin(), lib.env.end());
+    TempDir dir;
+    write_fixture_res(dir.path);
+    Child child = spawn({intro_binary()}, dir.path, env);
+    const std::optional<int> status = wait_exit(child, 10s);
+    if (!status)
+        kill_child(child);
+    ASSERT_TRUE(status) << "still running 10 s after start";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+    const std::vector<std::string> lines = lines_of(child.stderr_text);
+    ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
+    EXPECT_NE(lines[0].find("window"), std::string::npos) << lines[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSdls, NoDisplay, ::testing::Values(Sdl::classic, Sdl::compat),
+                         sdl_case_name<::testing::TestParamInfo<Sdl>>);
 
 } // namespace

@@ -13,8 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Sdl { classic, compat };
-
 // One running intro in its own X server and start folder.
 struct RunningIntro {
     TempDir dir;
@@ -31,9 +29,13 @@ struct RunningIntro {
     }
 };
 
-// Starts the intro and waits for its window and its stop handlers.
+// Starts the intro and waits for its window and its stop handlers; skips the
+// test where this machine lacks that SDL 1.2.
 void start_intro(RunningIntro& r, Sdl sdl, const std::string& audio_driver)
 {
+    const SdlLibrary lib = find_sdl(sdl);
+    if (!lib.here)
+        GTEST_SKIP() << lib.why_not;
     write_fixture_res(r.dir.path);
     ASSERT_TRUE(r.x.start(81)) << "no Xvfb could be started on :81..:89";
     r.display = connect_display(r.x.display());
@@ -41,11 +43,7 @@ void start_intro(RunningIntro& r, Sdl sdl, const std::string& audio_driver)
 
     std::vector<std::string> env = {"DISPLAY=" + r.x.display(), "SDL_VIDEODRIVER=x11",
                                     "SDL_AUDIODRIVER=" + audio_driver};
-    if (sdl == Sdl::compat) {
-        const std::string lib = sdl12_compat_dir();
-        ASSERT_FALSE(lib.empty()) << "scripts/sdl12-compat.sh found no sdl12-compat";
-        env.push_back("LD_LIBRARY_PATH=" + lib);
-    }
+    env.insert(env.end(), lib.env.begin(), lib.env.end());
     r.child = spawn({intro_binary()}, r.dir.path, env);
     r.window = wait_for_window(r.display, "Tavolin 2", 15s);
     ASSERT_NE(r.window, 0u) << "no window titled \"Tavolin 2\" within 15 s; stderr: "
@@ -73,11 +71,6 @@ void send_escape(RunningIntro& r)
         << "xdotool failed: " << xdotool.stderr_text;
 }
 
-std::string sdl_name(Sdl sdl)
-{
-    return sdl == Sdl::classic ? "classic" : "compat";
-}
-
 //-----------------------------------------------------------------------------
 // SIGINT and SIGTERM
 //-----------------------------------------------------------------------------
@@ -98,7 +91,7 @@ TEST_P(StopBySignal, EndsWithinAFrameOrTwoWithStatusZero)
 {
     RunningIntro r;
     start_intro(r, GetParam().sdl, "dummy");
-    if (HasFatalFailure())
+    if (HasFatalFailure() || IsSkipped())
         return;
     // Let a few frames pass so the signal lands in a running loop.
     ASSERT_FALSE(wait_exit(r.child, 200ms)) << r.child.stderr_text;
@@ -120,18 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The close request and the missing audio device
 //-----------------------------------------------------------------------------
 
-void PrintTo(Sdl sdl, std::ostream* out)
-{
-    *out << sdl_name(sdl);
-}
-
 class RealWindow : public ::testing::TestWithParam<Sdl> {};
 
 TEST_P(RealWindow, CloseRequestChangesNothing)
 {
     RunningIntro r;
     start_intro(r, GetParam(), "dummy");
-    if (HasFatalFailure())
+    if (HasFatalFailure() || IsSkipped())
         return;
     // A window manager sends the request only to windows that ask for it.
     ASSERT_TRUE(accepts_close_request(r.display, r.window));
@@ -152,7 +140,7 @@ TEST_P(RealWindow, NoAudioDeviceWarnsOnceAndEscStillEnds)
 {
     RunningIntro r;
     start_intro(r, GetParam(), "nonexistent");
-    if (HasFatalFailure())
+    if (HasFatalFailure() || IsSkipped())
         return;
     ASSERT_TRUE(wait_until([&] {
         drain_stderr(r.child);
@@ -168,6 +156,6 @@ TEST_P(RealWindow, NoAudioDeviceWarnsOnceAndEscStillEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSdls, RealWindow, ::testing::Values(Sdl::classic, Sdl::compat),
-                         [](const ::testing::TestParamInfo<Sdl>& info) { return sdl_name(info.param); });
+                         sdl_case_name<::testing::TestParamInfo<Sdl>>);
 
 } // namespace

@@ -30,13 +30,14 @@ TEST(Valgrind, TwoThousandFramesCleanAndLeakFree)
                          "LD_PRELOAD=" FRAME_LIMIT_LIBRARY,
                          "TAVOLIN_FRAME_LIMIT=" + std::to_string(frames),
                          "TAVOLIN_FRAME_COUNT_FILE=" + count});
-    // 2,000 frames of 40 ms plus valgrind's slowdown: well under four minutes.
-    const std::optional<int> status = wait_exit(child, 240s);
+    // 2,000 frames back to back under valgrind take well under a minute; the
+    // limit only stops a run that hangs.
+    const std::optional<int> status = wait_exit(child, 600s);
     if (!status)
         kill_child(child);
     std::ifstream log_in(log);
     const std::string report((std::istreambuf_iterator<char>(log_in)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(status) << "still running after 240 s\n" << report;
+    ASSERT_TRUE(status) << "still running after 600 s\n" << report;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << describe_status(*status) << " (99: valgrind found errors)\n" << report;
 

@@ -15,10 +15,11 @@ run=$(make_run_folder)
 # (alpha 255), fading out and on to the next slide.
 frames=(100 274 280 300 400 527 528 529 700 900)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-(cd "$run" && "$TAVOLIN_TEST_TOOLS/frame_dump" render "$work/classic" "${frames[@]}")
-(cd "$run" && LD_LIBRARY_PATH=$libdir "$TAVOLIN_TEST_TOOLS/frame_dump" render "$work/compat" "${frames[@]}" 2>/dev/null)
+dump=$TAVOLIN_TEST_TOOLS/frame_dump
+(cd "$run" && "$dump" render "$work/classic" "${frames[@]}")
+(cd "$run" && LD_LIBRARY_PATH=$libdir "$dump" render "$work/compat" "${frames[@]}" 2>/dev/null)
 for frame in "${frames[@]}"; do
-    if result=$("$TAVOLIN_TEST_TOOLS/frame_dump" compare "$work/classic.$frame" "$work/compat.$frame"); then
+    if result=$("$dump" compare "$work/classic.$frame" "$work/compat.$frame"); then
         pass "frame $frame: $result"
     else
         fail "frame $frame: $result"

@@ -2,7 +2,7 @@
 # `cmake --install` into a staging folder: every file where it belongs, a
 # desktop entry that validates and points Path= at the data folder, a manual
 # page man reads, and the `tavolin2` command starting the intro from another
-# folder (dummy drivers; ended with SIGTERM after a few seconds).
+# folder (dummy drivers; ended with SIGTERM once it runs).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -38,9 +38,7 @@ res=$(res_folder)
 if [[ $res != "$TAVOLIN_BUILD_DIR/res" ]]; then
     cp "$res"/* "$root/share/tavolin2/res/"
 fi
-status=0
-(cd / && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout --preserve-status -s TERM 3 "$root/bin/tavolin2" 2>"$work/run.err") || status=$?
-[[ $status == 0 ]] && pass "tavolin2 ran from / until SIGTERM" ||
-    { fail "tavolin2 from /: exit status $status"; cat "$work/run.err"; }
+run_until_term / "$root/bin/tavolin2"
+[[ $exit_status == 0 ]] && pass "tavolin2 ran from / until SIGTERM" ||
+    { fail "tavolin2 from /: exit status $exit_status"; cat "$work/run.err"; }
 finish

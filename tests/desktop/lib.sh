@@ -4,6 +4,10 @@
 # TAVOLIN_TEST_TOOLS (where x_probe, shot_check, make_fixture_res live).
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavolin2-test.XXXXXX")
+# Seconds to wait for what must happen (a server, a window, an exit) before
+# calling it a hang: passing never waits this long, a loaded machine only
+# takes longer.
+hang_limit=60
 xvfb_pid=
 intro_pid=
 failures=0
@@ -66,7 +70,7 @@ start_xvfb()
         [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
         Xvfb ":$number" -noreset -nolisten tcp -screen 0 640x480x24 2>"$work/xvfb.log" &
         xvfb_pid=$!
-        for _ in $(seq 100); do
+        for _ in $(seq $((hang_limit * 10))); do
             if xdpyinfo -display ":$number" >/dev/null 2>&1; then
                 export DISPLAY=:$number
                 unset XAUTHORITY
@@ -123,12 +127,13 @@ start_intro()
     intro_pid=$!
 }
 
-# Prints the intro's window id once it is mapped; fails after 15 s.
+# Prints the intro's window id once it is mapped; fails after hang_limit.
 wait_window()
 {
     local id
-    for _ in $(seq 150); do
-        if id=$(xdotool search --onlyvisible --name '^Tavolin 2$' 2>/dev/null | head -n1) && [[ -n $id ]]; then
+    for _ in $(seq $((hang_limit * 10))); do
+        id=$(xdotool search --onlyvisible --name '^Tavolin 2$' 2>/dev/null | head -n1) || true
+        if [[ -n $id ]]; then
             echo "$id"
             return 0
         fi
@@ -164,6 +169,26 @@ wait_exit()
         sleep 0.05
     done
     exit_status=running
+}
+
+# run_until_term FOLDER COMMAND...: runs COMMAND from FOLDER on the dummy
+# drivers, and once it handles SIGTERM (and so is past its start-up, however
+# slow this machine is today) and a second more, sends it one. Sets
+# exit_status; stderr goes to $work/run.err.
+run_until_term()
+{
+    local folder=$1 mask
+    shift
+    (cd "$folder" && exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" 2>"$work/run.err") &
+    intro_pid=$!
+    for _ in $(seq $((hang_limit * 20))); do
+        mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$intro_pid/status" 2>/dev/null) || break
+        [[ -n $mask ]] && ((0x$mask & 1 << (15 - 1))) && break
+        sleep 0.05
+    done
+    sleep 1
+    kill -TERM "$intro_pid" 2>/dev/null || true
+    wait_exit "$hang_limit"
 }
 
 # screenshot WINDOW FILE: the window's pixels, as a 24-bit BMP.

@@ -38,9 +38,7 @@ desktop-file-validate "$root/usr/share/applications/tavolin2.desktop" && pass "d
 
 res=$(res_folder)
 [[ $res == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$res"/* "$root/usr/share/tavolin2/res/"
-status=0
-(cd / && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout --preserve-status -s TERM 3 "$root/usr/bin/tavolin2" 2>"$work/run.err") || status=$?
-[[ $status == 0 ]] && pass "unpacked tavolin2 ran until SIGTERM" ||
-    { fail "unpacked tavolin2: exit status $status"; cat "$work/run.err"; }
+run_until_term / "$root/usr/bin/tavolin2"
+[[ $exit_status == 0 ]] && pass "unpacked tavolin2 ran until SIGTERM" ||
+    { fail "unpacked tavolin2: exit status $exit_status"; cat "$work/run.err"; }
 finish

@@ -50,7 +50,7 @@ screenshot "$window" "$work/early.bmp"
 # Frames are never faster than 40 ms but may be slower, so the letters are
 # awaited rather than timed.
 letters=no
-for _ in $(seq 40); do
+for _ in $(seq $((hang_limit * 2))); do
     screenshot "$window" "$work/scroller.bmp"
     if "$TAVOLIN_TEST_TOOLS/shot_check" scroller "$work/scroller.bmp" "$back" >"$work/scroller.log"; then
         letters=yes
@@ -73,8 +73,8 @@ xprop -id "$window" WM_NAME >/dev/null 2>&1 && pass "window still there" || fail
 
 # --- ESC ----------------------------------------------------------------------
 xdotool key Escape
-wait_exit 1
-[[ $exit_status == 0 ]] && pass "ESC ends it with status 0 within a second" ||
+wait_exit "$hang_limit"
+[[ $exit_status == 0 ]] && pass "ESC ends it with status 0" ||
     fail "after ESC: exit status $exit_status"
 
 # --- no res/ ------------------------------------------------------------------

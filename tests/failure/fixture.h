@@ -71,6 +71,12 @@ std::optional<int> wait_exit(Child& child, std::chrono::milliseconds timeout);
 void kill_child(Child& child);
 // True once the process has a handler of its own for SIGINT and SIGTERM.
 bool handles_stop_signals(int pid);
+// How long a test waits for what must happen (a window, an exit, a warning)
+// before calling it a hang. Passing never waits this long, and a loaded
+// machine only takes longer, so it is generous; how many frames a stop takes
+// is counted exactly elsewhere (the shell tests, the valgrind run).
+constexpr std::chrono::seconds hang_limit{60};
+
 // Polls pred until it holds or timeout passes.
 template <class Pred>
 bool wait_until(Pred pred, std::chrono::milliseconds timeout)

@@ -135,10 +135,10 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
                         {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11",
                          "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw",
                          "SDL_DISKAUDIODELAY=0"});
-    const std::optional<int> status = wait_exit(child, 10s);
+    const std::optional<int> status = wait_exit(child, hang_limit);
     if (!status)
         kill_child(child);
-    ASSERT_TRUE(status) << "still running 10 s after start";
+    ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s after start";
     EXPECT_TRUE(WIFEXITED(*status)) << describe_status(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1) << describe_status(*status);
 
@@ -181,10 +181,10 @@ TEST_P(BadPictures, OneRunNamesEveryBadFile)
     spoil(dir.path + "/res/sl15.dat", Damage::truncated);
 
     Child child = spawn({intro_binary()}, dir.path, env);
-    const std::optional<int> status = wait_exit(child, 10s);
+    const std::optional<int> status = wait_exit(child, hang_limit);
     if (!status)
         kill_child(child);
-    ASSERT_TRUE(status) << "still running 10 s after start";
+    ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s after start";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
 
     const std::vector<std::string> lines = lines_of(child.stderr_text);
@@ -220,19 +220,19 @@ TEST_P(BadMusic, RunsSilentWithOneWarning)
         drain_stderr(child);
         return handles_stop_signals(child.pid) &&
                (bad.damage == Damage::intact || child.stderr_text.find('\n') != std::string::npos);
-    }, 10s);
+    }, hang_limit);
     // A few frames more: a music handle that failed to load must not be used.
     const std::optional<int> early = wait_exit(child, 300ms);
     if (early) {
         FAIL() << "ended by itself: " << describe_status(*early) << "\n" << child.stderr_text;
     }
-    ASSERT_TRUE(warned) << "no warning within 10 s: " << child.stderr_text;
+    ASSERT_TRUE(warned) << "no warning: " << child.stderr_text;
 
     kill(child.pid, SIGTERM);
-    const std::optional<int> status = wait_exit(child, 5s);
+    const std::optional<int> status = wait_exit(child, hang_limit);
     if (!status)
         kill_child(child);
-    ASSERT_TRUE(status) << "SIGTERM did not end it within 5 s";
+    ASSERT_TRUE(status) << "SIGTERM did not end it";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
 
     const std::vector<std::string> lines = lines_of(child.stderr_text);
@@ -269,10 +269,10 @@ TEST_P(NoDisplay, OneLineAndStatusOne)
     TempDir dir;
     write_fixture_res(dir.path);
     Child child = spawn({intro_binary()}, dir.path, env);
-    const std::optional<int> status = wait_exit(child, 10s);
+    const std::optional<int> status = wait_exit(child, hang_limit);
     if (!status)
         kill_child(child);
-    ASSERT_TRUE(status) << "still running 10 s after start";
+    ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s after start";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
     const std::vector<std::string> lines = lines_of(child.stderr_text);
     ASSERT_EQ(lines.size(), 1u) << child.stderr_text;

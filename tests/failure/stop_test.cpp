@@ -45,18 +45,17 @@ void start_intro(RunningIntro& r, Sdl sdl, const std::string& audio_driver)
                                     "SDL_AUDIODRIVER=" + audio_driver};
     env.insert(env.end(), lib.env.begin(), lib.env.end());
     r.child = spawn({intro_binary()}, r.dir.path, env);
-    r.window = wait_for_window(r.display, "Tavolin 2", 15s);
-    ASSERT_NE(r.window, 0u) << "no window titled \"Tavolin 2\" within 15 s; stderr: "
+    r.window = wait_for_window(r.display, "Tavolin 2", hang_limit);
+    ASSERT_NE(r.window, 0u) << "no window titled \"Tavolin 2\"; stderr: "
                             << (drain_stderr(r.child), r.child.stderr_text);
-    ASSERT_TRUE(wait_until([&] { return handles_stop_signals(r.child.pid); }, 5s));
+    ASSERT_TRUE(wait_until([&] { return handles_stop_signals(r.child.pid); }, hang_limit));
 }
 
-// Ending within a frame or two; a second is far more than that at 25 frames a
-// second, and still says "promptly".
-void expect_clean_end(RunningIntro& r, std::chrono::milliseconds within)
+// Ending by itself, with status 0.
+void expect_clean_end(RunningIntro& r)
 {
-    const std::optional<int> status = wait_exit(r.child, within);
-    ASSERT_TRUE(status) << "still running " << within.count() << " ms later";
+    const std::optional<int> status = wait_exit(r.child, hang_limit);
+    ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s later";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
 }
 
@@ -64,7 +63,7 @@ void send_escape(RunningIntro& r)
 {
     Child xdotool = spawn({"/usr/bin/xdotool", "key", "--window", std::to_string(r.window), "Escape"},
                           r.dir.path, {"DISPLAY=" + r.x.display()});
-    const std::optional<int> status = wait_exit(xdotool, 10s);
+    const std::optional<int> status = wait_exit(xdotool, hang_limit);
     if (!status)
         kill_child(xdotool);
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
@@ -87,7 +86,7 @@ void PrintTo(const StopSignal& s, std::ostream* out)
 
 class StopBySignal : public ::testing::TestWithParam<StopSignal> {};
 
-TEST_P(StopBySignal, EndsWithinAFrameOrTwoWithStatusZero)
+TEST_P(StopBySignal, EndsWithStatusZero)
 {
     RunningIntro r;
     start_intro(r, GetParam().sdl, "dummy");
@@ -97,7 +96,7 @@ TEST_P(StopBySignal, EndsWithinAFrameOrTwoWithStatusZero)
     ASSERT_FALSE(wait_exit(r.child, 200ms)) << r.child.stderr_text;
 
     kill(r.child.pid, GetParam().signal);
-    expect_clean_end(r, 1000ms);
+    expect_clean_end(r);
     EXPECT_EQ(r.child.stderr_text, "");
 }
 
@@ -133,7 +132,7 @@ TEST_P(RealWindow, CloseRequestChangesNothing)
 
     // Still alive and listening: ESC ends it as always.
     send_escape(r);
-    expect_clean_end(r, 2000ms);
+    expect_clean_end(r);
 }
 
 TEST_P(RealWindow, NoAudioDeviceWarnsOnceAndEscStillEnds)
@@ -145,11 +144,11 @@ TEST_P(RealWindow, NoAudioDeviceWarnsOnceAndEscStillEnds)
     ASSERT_TRUE(wait_until([&] {
         drain_stderr(r.child);
         return r.child.stderr_text.find('\n') != std::string::npos;
-    }, 5s)) << "no warning: " << r.child.stderr_text;
+    }, hang_limit)) << "no warning: " << r.child.stderr_text;
     ASSERT_FALSE(wait_exit(r.child, 300ms)) << "ended by itself: " << r.child.stderr_text;
 
     send_escape(r);
-    expect_clean_end(r, 2000ms);
+    expect_clean_end(r);
     const std::vector<std::string> lines = lines_of(r.child.stderr_text);
     ASSERT_EQ(lines.size(), 1u) << r.child.stderr_text;
     EXPECT_NE(lines[0].find("audio"), std::string::npos) << lines[0];

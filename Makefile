@@ -18,8 +18,9 @@ TESTED = -DBUILD_TESTING=ON -DTAVOLIN_BENCHMARKS=ON
 # ctest's summary names skipped tests without saying why; the JUnit report
 # keeps their output, and scripts/skipped-tests.sh prints each one's reason.
 # $(call ctest,FOLDER,HOW): the tests of FOLDER, chosen by --test-dir or --preset.
-ctest = ctest $(2) --output-on-failure -j $(JOBS) --output-junit $(abspath $(1))/Testing/junit.xml; \
-	status=$$?; scripts/skipped-tests.sh $(1)/Testing/junit.xml; exit $$status
+ctest = ctest $(2) --output-on-failure -j $(JOBS) --output-junit $(abspath $(1))/$(REPORT); \
+	status=$$?; scripts/skipped-tests.sh $(1)/$(REPORT); exit $$status
+REPORT = Testing/junit.xml
 
 .PHONY: run build test test-sanitize bench package windows clean
 .PHONY: deps test-deps bench-deps windows-deps
@@ -47,7 +48,7 @@ test-sanitize: test-deps
 
 bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTAVOLIN_BENCHMARKS=ON
-	cmake --build $(BENCH_BUILD) -j $(JOBS) --target tavolin2 bench
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/frame_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
 package: build

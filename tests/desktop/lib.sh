@@ -60,6 +60,19 @@ finish()
     echo "all checks passed"
 }
 
+# holds_abstract_socket NUMBER PID: whether PID listens on display NUMBER's
+# abstract socket, the one clients try first. A server in another /tmp (a
+# container, a chroot) can hold it while our lock and socket files say free.
+holds_abstract_socket()
+{
+    local inode
+    for inode in $(awk -v name="@/tmp/.X11-unix/X$1" '$8 == name && $4 == "00010000" { print $7 }' \
+                       /proc/net/unix); do
+        ls -l "/proc/$2/fd" 2>/dev/null | grep -q "socket:\[$inode\]" && return 0
+    done
+    return 1
+}
+
 # A private Xvfb on the first free display from 61 up, so that parallel tests
 # and other servers on the machine never collide. -noreset: classic SDL
 # reconnects too quickly after a client leaves for a server that resets.
@@ -68,10 +81,12 @@ start_xvfb()
     local number
     for number in $(seq 61 99); do
         [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
+        grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix 2>/dev/null && continue
         Xvfb ":$number" -noreset -nolisten tcp -screen 0 640x480x24 2>"$work/xvfb.log" &
         xvfb_pid=$!
         for _ in $(seq $((hang_limit * 10))); do
             if xdpyinfo -display ":$number" >/dev/null 2>&1; then
+                holds_abstract_socket "$number" "$xvfb_pid" || break
                 export DISPLAY=:$number
                 unset XAUTHORITY
                 echo "Xvfb on $DISPLAY"
@@ -80,7 +95,7 @@ start_xvfb()
             kill -0 "$xvfb_pid" 2>/dev/null || break
             sleep 0.1
         done
-        # Lost the display to another server starting at the same moment.
+        # Lost the display to another server.
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
         xvfb_pid=

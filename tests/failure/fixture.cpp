@@ -449,6 +449,29 @@ static int lock_owner(int number)
     return pid;
 }
 
+// Whether pid listens on display number's abstract socket, the one clients
+// try first. A server in another /tmp (a container, a chroot) can hold it
+// while the lock and socket files here say the number is free.
+static bool holds_abstract_socket(int number, int pid)
+{
+    std::ifstream sockets("/proc/net/unix");
+    const std::string name = "@/tmp/.X11-unix/X" + std::to_string(number);
+    std::string line;
+    while (std::getline(sockets, line)) {
+        std::istringstream fields(line);
+        std::string num, refs, protocol, flags, type, state, inode, path;
+        fields >> num >> refs >> protocol >> flags >> type >> state >> inode >> path;
+        if (path != name || flags != "00010000")
+            continue;
+        const std::string want = "socket:[" + inode + "]";
+        std::error_code ec;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec))
+            if (fs::read_symlink(fd.path(), ec).string() == want)
+                return true;
+    }
+    return false;
+}
+
 // With many tests at once every number may be taken for a while; the search
 // goes round again until one is free.
 bool XServer::start(int first_number)
@@ -479,8 +502,8 @@ bool XServer::start(int first_number)
                 exited = true;
                 break;
             }
-            if (lock_owner(n) == child &&
-                fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) {
+            if (lock_owner(n) == child && fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+                holds_abstract_socket(n, child)) {
                 pid = child;
                 number = n;
                 return true;

@@ -23,6 +23,8 @@ cleanups+=("wineserver -k 2>/dev/null")
 # A private Xvfb on the first free display from 73 up.
 for number in $(seq 73 99); do
     [[ -e /tmp/.X$number-lock || -e /tmp/.X11-unix/X$number ]] && continue
+    # held from another /tmp (a container, a chroot): clients would reach that one
+    grep -q "@/tmp/.X11-unix/X$number\$" /proc/net/unix 2>/dev/null && continue
     Xvfb ":$number" -noreset -nolisten tcp -screen 0 640x480x24 2>"$work/xvfb.log" &
     xvfb_pid=$!
     cleanups+=("kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null")

@@ -6,6 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
+need desktop-file-validate man
 
 prefix=/opt/tavolin2-test
 stage=$work/stage

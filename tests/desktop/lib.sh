@@ -38,6 +38,16 @@ skip()
     exit 77
 }
 
+# need PROGRAM...: skips the test, naming the first one missing, unless every
+# one is on PATH.
+need()
+{
+    local program
+    for program; do
+        command -v "$program" >/dev/null || skip "no $program here (scripts/packages-test.txt)"
+    done
+}
+
 # use_sdl classic|compat: runs what follows on that SDL 1.2, or skips the test
 # with the reason it is not on this machine (scripts/sdl12-compat.sh decides).
 use_sdl()

@@ -7,6 +7,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 
+need Xvfb xdpyinfo xdotool xprop import
 use_sdl "${1:-classic}"
 start_xvfb
 run=$(make_run_folder)

@@ -392,6 +392,23 @@ std::string describe_status(int status)
     return "wait status " + std::to_string(status);
 }
 
+std::string missing_programs(std::initializer_list<const char*> names)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::vector<std::string> folders;
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        folders.push_back(dir.empty() ? "." : dir);
+    for (const char* name : names) {
+        bool found = false;
+        for (const std::string& dir : folders)
+            found = found || access((dir + "/" + name).c_str(), X_OK) == 0;
+        if (!found)
+            return std::string("no ") + name + " here (scripts/packages-test.txt)";
+    }
+    return {};
+}
+
 std::string intro_binary()
 {
     return TAVOLIN_BINARY;

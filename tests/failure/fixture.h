@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -93,6 +94,10 @@ bool wait_until(Pred pred, std::chrono::milliseconds timeout)
 
 std::vector<std::string> lines_of(const std::string& text);
 std::string describe_status(int status);
+
+// Empty when every named program is on PATH, else a reason to skip naming the
+// first one missing.
+std::string missing_programs(std::initializer_list<const char*> names);
 
 // Path of the program under test.
 std::string intro_binary();

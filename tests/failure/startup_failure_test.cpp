@@ -118,6 +118,8 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
     const BadFile bad = GetParam();
     if (skip_unreadable_as_root(bad.damage))
         GTEST_SKIP() << "running as root, which reads a chmod 000 file anyway";
+    if (const std::string why = missing_programs({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
 
     TempDir dir;
     write_fixture_res(dir.path);

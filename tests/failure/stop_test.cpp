@@ -33,6 +33,8 @@ struct RunningIntro {
 // test where this machine lacks that SDL 1.2.
 void start_intro(RunningIntro& r, Sdl sdl, const std::string& audio_driver)
 {
+    if (const std::string why = missing_programs({"Xvfb", "xdotool"}); !why.empty())
+        GTEST_SKIP() << why;
     const SdlLibrary lib = find_sdl(sdl);
     if (!lib.here)
         GTEST_SKIP() << lib.why_not;

@@ -16,6 +16,8 @@ namespace {
 
 TEST(Valgrind, TwoThousandFramesCleanAndLeakFree)
 {
+    if (const std::string why = missing_programs({"valgrind"}); !why.empty())
+        GTEST_SKIP() << why;
     constexpr long frames = 2000;
     TempDir dir;
     write_fixture_res(dir.path);

@@ -1,23 +1,43 @@
-# Two commands for a fresh Debian or Ubuntu machine:
+# Two commands for a fresh Debian 12 or 13 machine:
 #   make run    install what is missing, build, generate res/, start the intro
-#   make test   the same set-up, then every test, headless
-#   make package  the Debian package, build/tavolin2_*.deb
-#   make windows  the Windows program, build/windows/tavolin2-windows.zip
-#   make web      the intro for a browser, build/web/tavolin2.html and its files
-#   make test-sanitize   every test again under ASan and UBSan
-#   make video    the intro as a 1080p video, build/video/tavolin2.mp4
+#   make test   the same set-up with the test packages, then every test, headless
+# and the others:
+#   make bench          the frame benchmarks, built for speed in build-bench/
+#   make package        the Debian package, build/tavolin2_*.deb
+#   make windows        the Windows program, build/windows/tavolin2-windows.zip
+#   make web            the intro for a browser, build/web/tavolin2.html and its files
+#   make video          the intro as a 1080p video, build/video/tavolin2.mp4
+#   make test-sanitize  every test again under ASan and UBSan, in build-sanitize/
+# Every configure step names the options its folder needs, so build/ holds the
+# plain build after run, build and package, and the tested one after test.
 BUILD ?= build
+BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+MAKEFLAGS += --no-print-directory
 
-.PHONY: run test test-sanitize build deps test-deps bench package windows web video clean
+PLAIN = -DBUILD_TESTING=OFF -DTAVOLIN_BENCHMARKS=OFF -DTAVOLIN_VIDEO=OFF
+TESTED = -DBUILD_TESTING=ON -DTAVOLIN_BENCHMARKS=ON -DTAVOLIN_VIDEO=ON
+# ctest's summary names skipped tests without saying why; the JUnit report
+# keeps their output, and scripts/skipped-tests.sh prints each one's reason.
+# $(call ctest,FOLDER,HOW): the tests of FOLDER, chosen by --test-dir or --preset.
+ctest = ctest $(2) --output-on-failure -j $(JOBS) --output-junit $(abspath $(1))/$(REPORT); \
+	status=$$?; scripts/skipped-tests.sh $(1)/$(REPORT); exit $$status
+REPORT = Testing/junit.xml
+
+.PHONY: run build test test-sanitize bench package windows web video clean
+.PHONY: deps test-deps bench-deps windows-deps web-deps video-deps
 
 run: build
 	cd $(BUILD) && ./tavolin2
 
-test: test-deps
-	cmake -S . -B $(BUILD) -DBUILD_TESTING=ON -DTAVOLIN_VIDEO=ON
+build: deps
+	cmake -S . -B $(BUILD) $(PLAIN)
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+test: test-deps
+	cmake -S . -B $(BUILD) $(TESTED)
+	cmake --build $(BUILD) -j $(JOBS)
+	$(call ctest,$(BUILD),--test-dir $(BUILD))
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (CMakePresets.json, preset "sanitize", in build-sanitize). Leak checking is
@@ -26,11 +46,30 @@ test: test-deps
 test-sanitize: test-deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
-	ctest --preset sanitize -j $(JOBS)
+	$(call ctest,build-sanitize,--preset sanitize)
 
-build: deps
-	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j $(JOBS)
+bench: bench-deps
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTAVOLIN_BENCHMARKS=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/frame_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+windows: windows-deps
+	cmake -S . -B $(BUILD) $(PLAIN)
+	cmake --build $(BUILD) -j $(JOBS) --target windows
+
+web: web-deps
+	cmake -S . -B $(BUILD) $(PLAIN)
+	cmake --build $(BUILD) -j $(JOBS) --target web
+
+# One whole pass of the text at 1920 x 1080 with the intro's own music.
+video: video-deps
+	cmake -S . -B $(BUILD) $(PLAIN) -DTAVOLIN_VIDEO=ON
+	cmake --build $(BUILD) -j $(JOBS) --target tavolin2-video
+	mkdir -p $(BUILD)/video
+	cd $(BUILD) && ./tavolin2-video --output video/tavolin2.mp4
 
 deps:
 	scripts/install-deps.sh packages-build.txt
@@ -38,34 +77,22 @@ deps:
 # The browser tests' libraries are built here, from Debian's sources, so that
 # the tests themselves never fetch anything.
 test-deps:
-	scripts/install-deps.sh packages-build.txt packages-test.txt packages-web.txt packages-video.txt
+	scripts/install-deps.sh packages-build.txt packages-test.txt packages-bench.txt \
+		packages-web.txt packages-video.txt
 	scripts/web-deps.sh >/dev/null
 
-bench: test-deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS) --target bench
-	$(BUILD)/bench/frame_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+bench-deps:
+	scripts/install-deps.sh packages-build.txt packages-bench.txt
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+windows-deps:
+	scripts/install-deps.sh packages-build.txt packages-windows.txt
 
-windows: deps
-	scripts/install-deps.sh packages-windows.txt
-	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j $(JOBS) --target windows
+web-deps:
+	scripts/install-deps.sh packages-build.txt packages-web.txt
+	scripts/web-deps.sh >/dev/null
 
-web: deps
-	scripts/install-deps.sh packages-web.txt
-	cmake -S . -B $(BUILD)
-	cmake --build $(BUILD) -j $(JOBS) --target web
-
-# One whole pass of the text at 1920 x 1080 with the intro's own music.
-video: deps
-	scripts/install-deps.sh packages-video.txt
-	cmake -S . -B $(BUILD) -DTAVOLIN_VIDEO=ON
-	cmake --build $(BUILD) -j $(JOBS) --target tavolin2-video
-	mkdir -p $(BUILD)/video
-	cd $(BUILD) && ./tavolin2-video --output video/tavolin2.mp4
+video-deps:
+	scripts/install-deps.sh packages-build.txt packages-video.txt
 
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) $(BENCH_BUILD) build-sanitize

@@ -3,9 +3,9 @@
 # disturb: runs each benchmark of frame_bench under callgrind and prints the
 # instructions (Ir) and simulated branch mispredictions (Bcm) of one call of
 # the step it times, made from its timed loop (the set-up is kept apart).
-#   bench/callgrind.sh [BUILD_DIR]      (default: build)
+#   bench/callgrind.sh [BUILD_DIR]      (default: build-bench, as make bench leaves it)
 set -euo pipefail
-build=${1:-build}
+build=${1:-build-bench}
 bin=$build/bench/frame_bench
 work=$(mktemp -d /tmp/frame_bench.callgrind.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -8,11 +8,11 @@
 # The intro reads res/ from its working folder: the build's res/ when it holds
 # the pictures, else the tests' stand-in set written by standin_res
 # (FIXTURE_BITS 24 or 16). Without a sound device the dummy audio driver plays the music.
-#   bench/measure.sh [BUILD_DIR]
+#   bench/measure.sh [BUILD_DIR]     (default: build-bench, as make bench leaves it)
 # Environment: RUNS (20), SECONDS_CPU (60), FIXTURE_BITS (24), XVFB_DEPTH (24:
 # a 16-bit window on a 24-bit desktop makes SDL convert every flip).
 set -euo pipefail
-build=$(cd "${1:-build}" && pwd)
+build=$(cd "${1:-build-bench}" && pwd)
 runs=${RUNS:-20}
 seconds=${SECONDS_CPU:-60}
 bits=${FIXTURE_BITS:-24}

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in the given files that are not yet
 # installed. Uses sudo when not root; does nothing when all are present.
+# What one Debian release needs beside a list goes in a list of the same name
+# with the release's codename (packages-test.trixie.txt beside
+# packages-test.txt), read when this machine is that release.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 wanted=()
 for list in "$@"; do
-  while read -r pkg _; do
-    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-    wanted+=("$pkg")
-  done < "$here/$list"
+  [[ -f $here/$list ]] || { echo "install-deps.sh: no list $here/$list" >&2; exit 1; }
+  for file in "$here/$list" "$here/${list%.txt}.$codename.txt"; do
+    [[ -f $file ]] || continue
+    while read -r pkg _; do
+      [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+      wanted+=("$pkg")
+    done < "$file"
+  done
 done
 missing=()
 for pkg in "${wanted[@]}"; do

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -92,14 +93,31 @@ TEST_F(Music, PlaysThroughSdlMixerLoudButUnclipped)
     ASSERT_NE(music, nullptr) << Mix_GetError();
     ASSERT_EQ(Mix_PlayMusic(music, -1), 0);
 
-    // The driver writes silence while the module loads, so there is more to
-    // wait for than the song; 200 s of audio covers both, 60 s of wall time
-    // is the limit.
+    // The driver writes silence while the module loads, for as long as that
+    // takes on this machine, so the waiting counts music: from the first
+    // sound on, 160 s of it, the song and a good part of its restart. The
+    // wall-time limit only stops a mixer that never gets there.
     constexpr std::uintmax_t bytes_per_second = 22050 * 4;
+    constexpr std::uintmax_t music_wanted = 160 * bytes_per_second;
+    std::uintmax_t scanned = 0, sound_from = UINTMAX_MAX;
     std::error_code ec;
-    for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < 60000;) {
-        if (fs::file_size(raw, ec) >= 200 * bytes_per_second) break;
-        SDL_Delay(20);
+    for (Uint32 start = SDL_GetTicks(); SDL_GetTicks() - start < 300000; SDL_Delay(20)) {
+        const std::uintmax_t size = fs::file_size(raw, ec);
+        if (ec)
+            continue;
+        if (sound_from == UINTMAX_MAX && size > scanned) {
+            std::ifstream in(raw, std::ios::binary);
+            in.seekg(std::streamoff(scanned));
+            std::vector<char> fresh(size - scanned);
+            in.read(fresh.data(), std::streamsize(fresh.size()));
+            const auto hit = std::find_if(fresh.begin(), fresh.begin() + in.gcount(),
+                                          [](char b) { return b != 0; });
+            if (hit != fresh.begin() + in.gcount())
+                sound_from = scanned + std::uintmax_t(hit - fresh.begin());
+            scanned += std::uintmax_t(in.gcount());
+        }
+        if (sound_from != UINTMAX_MAX && size - sound_from >= music_wanted)
+            break;
     }
     Mix_HaltMusic();
     Mix_FreeMusic(music);

@@ -5,19 +5,21 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-if ! libdir=$("$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh"); then
-    echo "sdl12-compat could not be unpacked (no network?); skipping"
-    exit 77
-fi
+# Both libraries must be here (not so since Debian 13, which has no classic SDL).
+"$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh" classic 2>"$work/sdl.err" >/dev/null ||
+    skip "$(cat "$work/sdl.err")"
+libdir=$("$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh" 2>"$work/sdl.err") ||
+    skip "$(cat "$work/sdl.err")"
 run=$(make_run_folder)
 # Before the slides, the first fade steps, around the fully opaque frame 528
 # (alpha 255), fading out and on to the next slide.
 frames=(100 274 280 300 400 527 528 529 700 900)
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
-(cd "$run" && "$TAVOLIN_TEST_TOOLS/frame_dump" render "$work/classic" "${frames[@]}")
-(cd "$run" && LD_LIBRARY_PATH=$libdir "$TAVOLIN_TEST_TOOLS/frame_dump" render "$work/compat" "${frames[@]}" 2>/dev/null)
+dump=$TAVOLIN_TEST_TOOLS/frame_dump
+(cd "$run" && "$dump" render "$work/classic" "${frames[@]}")
+(cd "$run" && LD_LIBRARY_PATH=$libdir "$dump" render "$work/compat" "${frames[@]}" 2>/dev/null)
 for frame in "${frames[@]}"; do
-    if result=$("$TAVOLIN_TEST_TOOLS/frame_dump" compare "$work/classic.$frame" "$work/compat.$frame"); then
+    if result=$("$dump" compare "$work/classic.$frame" "$work/compat.$frame"); then
         pass "frame $frame: $result"
     else
         fail "frame $frame: $result"

@@ -2,12 +2,13 @@
 # `cmake --install` into a staging folder: every file where it belongs, a
 # desktop entry that validates and names the command by its full path, a
 # manual page man reads, and the `tavolin2` command starting the intro from
-# another folder (dummy drivers; ended with SIGTERM after a few seconds). Then
-# the command's folder and the entry for a /usr prefix and for a home folder
+# another folder (dummy drivers; ended with SIGTERM once it runs). Then the
+# command's folder and the entry for a /usr prefix and for a home folder
 # whose path holds a space.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
+need desktop-file-validate man
 
 prefix=/opt/tavolin2-test
 stage=$work/stage
@@ -57,10 +58,8 @@ exec_line=$(sed -n 's/^Exec=//p' "$entry")
 [[ $exec_line == "\"$home/.local/bin/tavolin2\"" ]] && pass "home Exec= is the quoted full path" ||
     fail "home Exec=$exec_line"
 [[ $res == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$res"/* "$home/.local/share/tavolin2/res/"
-status=0
-(cd "$home" && eval "set -- $exec_line" &&
-    env -i PATH=/usr/bin:/bin SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    timeout --preserve-status -s TERM 3 "$@" 2>"$work/home.err") || status=$?
-[[ $status == 0 ]] && pass "the home entry's command ran until SIGTERM" ||
-    { fail "home entry's command: exit status $status"; cat "$work/home.err"; }
+eval "set -- $exec_line"
+run_until_term "$home" env -i PATH=/usr/bin:/bin SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@"
+[[ $exit_status == 0 ]] && pass "the home entry's command ran until SIGTERM" ||
+    { fail "home entry's command: exit status $exit_status"; cat "$work/run.err"; }
 finish

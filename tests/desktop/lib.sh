@@ -4,6 +4,10 @@
 # TAVOLIN_TEST_TOOLS (where x_probe and shot_check live).
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavolin2-test.XXXXXX")
+# Seconds to wait for what must happen (a server, a window, an exit) before
+# calling it a hang: passing never waits this long, a loaded machine only
+# takes longer.
+hang_limit=60
 intro_pid=
 failures=0
 
@@ -24,6 +28,36 @@ fail()
 pass()
 {
     echo "ok: $*"
+}
+
+# Ends the test as skipped (ctest's SKIP_RETURN_CODE) with the reason.
+skip()
+{
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+# need PROGRAM...: skips the test, naming the first one missing, unless every
+# one is on PATH.
+need()
+{
+    local program
+    for program; do
+        command -v "$program" >/dev/null || skip "no $program here (scripts/packages-test.txt)"
+    done
+}
+
+# use_sdl classic|compat: runs what follows on that SDL 1.2, or skips the test
+# with the reason it is not on this machine (scripts/sdl12-compat.sh decides).
+use_sdl()
+{
+    local found
+    found=$("$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh" "$1" 2>"$work/sdl.err") ||
+        skip "$(cat "$work/sdl.err")"
+    if [[ $1 == compat ]]; then
+        export LD_LIBRARY_PATH=$found${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
+    fi
+    echo "running on $1 SDL 1.2: $found"
 }
 
 finish()
@@ -74,12 +108,13 @@ start_intro()
     intro_pid=$!
 }
 
-# Prints the intro's window id once it is mapped; fails after 15 s.
+# Prints the intro's window id once it is mapped; fails after hang_limit.
 wait_window()
 {
     local id
-    for _ in $(seq 150); do
-        if id=$(xdotool search --onlyvisible --name '^Tavolin 2$' 2>/dev/null | head -n1) && [[ -n $id ]]; then
+    for _ in $(seq $((hang_limit * 10))); do
+        id=$(xdotool search --onlyvisible --name '^Tavolin 2$' 2>/dev/null | head -n1) || true
+        if [[ -n $id ]]; then
             echo "$id"
             return 0
         fi
@@ -117,6 +152,26 @@ wait_exit()
     exit_status=running
 }
 
+# run_until_term FOLDER COMMAND...: runs COMMAND from FOLDER on the dummy
+# drivers, and once it handles SIGTERM (and so is past its start-up, however
+# slow this machine is today) and a second more, sends it one. Sets
+# exit_status; stderr goes to $work/run.err.
+run_until_term()
+{
+    local folder=$1 mask
+    shift
+    (cd "$folder" && exec env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@" 2>"$work/run.err") &
+    intro_pid=$!
+    for _ in $(seq $((hang_limit * 20))); do
+        mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$intro_pid/status" 2>/dev/null) || break
+        [[ -n $mask ]] && ((0x$mask & 1 << (15 - 1))) && break
+        sleep 0.05
+    done
+    sleep 1
+    kill -TERM "$intro_pid" 2>/dev/null || true
+    wait_exit "$hang_limit"
+}
+
 # screenshot WINDOW FILE: the window's pixels, as a 24-bit BMP.
 screenshot()
 {
@@ -125,14 +180,13 @@ screenshot()
 
 # run_from_root PROGRAM RES LABEL: PROGRAM, whose data folder's res/ is RES
 # (the stand-ins go in when the build has no pictures yet), started from /
-# on the dummy drivers and ended by SIGTERM after 3 s, must exit with 0.
+# on the dummy drivers and ended by SIGTERM once it runs, must exit with 0.
 run_from_root()
 {
-    local program=$1 res=$2 label=$3 found status=0
+    local program=$1 res=$2 label=$3 found
     found=$(res_folder)
     [[ $found == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$found"/* "$res/"
-    (cd / && env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        timeout --preserve-status -s TERM 3 "$program" 2>"$work/run.err") || status=$?
-    [[ $status == 0 ]] && pass "$label ran from / until SIGTERM" ||
-        { fail "$label from /: exit status $status"; cat "$work/run.err"; }
+    run_until_term / "$program"
+    [[ $exit_status == 0 ]] && pass "$label ran from / until SIGTERM" ||
+        { fail "$label from /: exit status $exit_status"; cat "$work/run.err"; }
 }

@@ -7,6 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
+need dpkg-deb dpkg-shlibdeps desktop-file-validate
 
 (cd "$work" && cpack -G DEB -B "$work/out" --config "$TAVOLIN_BUILD_DIR/CPackConfig.cmake" >"$work/cpack.log") ||
     { cat "$work/cpack.log"; fail "cpack failed"; finish; }

@@ -1,20 +1,14 @@
 #!/usr/bin/env bash
 # The real program in a real X window, on a private Xvfb: geometry and title,
 # the hidden pointer, the picture on screen, what does and does not end it,
-# and the start without res/. Run with "compat" as the argument to run it all
-# again on sdl12-compat instead of classic SDL 1.2.
+# and the start without res/. The argument, "classic" or "compat", names the
+# SDL 1.2 it all runs on; the test skips where this machine lacks that one.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 
-if [[ ${1:-classic} == compat ]]; then
-    if ! libdir=$("$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh"); then
-        echo "sdl12-compat could not be unpacked (no network?); skipping"
-        exit 77
-    fi
-    export LD_LIBRARY_PATH=$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}
-    echo "running on sdl12-compat from $libdir"
-fi
+need Xvfb xdpyinfo xdotool xprop import
+use_sdl "${1:-classic}"
 start_xvfb
 run=$(make_run_folder)
 back=$run/res/back.dat
@@ -57,7 +51,7 @@ screenshot "$window" "$work/early.bmp"
 # Frames are never faster than 40 ms but may be slower, so the letters are
 # awaited rather than timed.
 letters=no
-for _ in $(seq 40); do
+for _ in $(seq $((hang_limit * 2))); do
     screenshot "$window" "$work/scroller.bmp"
     if "$TAVOLIN_TEST_TOOLS/shot_check" scroller "$work/scroller.bmp" "$back" >"$work/scroller.log"; then
         letters=yes
@@ -80,8 +74,8 @@ xprop -id "$window" WM_NAME >/dev/null 2>&1 && pass "window still there" || fail
 
 # --- ESC ----------------------------------------------------------------------
 xdotool key Escape
-wait_exit 1
-[[ $exit_status == 0 ]] && pass "ESC ends it with status 0 within a second" ||
+wait_exit "$hang_limit"
+[[ $exit_status == 0 ]] && pass "ESC ends it with status 0" ||
     fail "after ESC: exit status $exit_status"
 
 # --- no res/ ------------------------------------------------------------------

@@ -210,34 +210,64 @@ std::string describe_status(int status)
     return "wait status " + std::to_string(status);
 }
 
+std::string missing_programs(std::initializer_list<const char*> names)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    std::vector<std::string> folders;
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        folders.push_back(dir.empty() ? "." : dir);
+    for (const char* name : names) {
+        bool found = false;
+        for (const std::string& dir : folders)
+            found = found || access((dir + "/" + name).c_str(), X_OK) == 0;
+        if (!found)
+            return std::string("no ") + name + " here (scripts/packages-test.txt)";
+    }
+    return {};
+}
+
 std::string intro_binary()
 {
     return TAVOLIN_BINARY;
 }
 
-std::string sdl12_compat_dir()
+std::string sdl_name(Sdl sdl)
 {
-    const std::string command = std::string(TAVOLIN_SOURCE_DIR) + "/scripts/sdl12-compat.sh";
-    FILE* out = popen(command.c_str(), "r");
-    if (out == nullptr)
-        return {};
-    char buf[4096] = {};
-    const bool got = std::fgets(buf, sizeof buf, out) != nullptr;
-    const int status = pclose(out);
-    if (!got || status != 0)
-        return {};
-    std::string dir = buf;
-    while (!dir.empty() && (dir.back() == '\n' || dir.back() == '\r'))
-        dir.pop_back();
-    return dir;
+    return sdl == Sdl::classic ? "classic" : "compat";
 }
 
-bool add_compat_path(std::vector<std::string>& env)
+void PrintTo(Sdl sdl, std::ostream* out)
 {
-    const std::string lib = sdl12_compat_dir();
-    if (!lib.empty())
-        env.push_back("LD_LIBRARY_PATH=" + lib);
-    return !lib.empty();
+    *out << sdl_name(sdl);
+}
+
+SdlLibrary find_sdl(Sdl sdl)
+{
+    const std::string command = std::string(TAVOLIN_SOURCE_DIR) + "/scripts/sdl12-compat.sh " +
+                                sdl_name(sdl) + " 2>&1";
+    SdlLibrary lib;
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr) {
+        lib.why_not = "cannot run " + command;
+        return lib;
+    }
+    std::string said;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;)
+        said.append(buf, n);
+    const int status = pclose(out);
+    while (!said.empty() && (said.back() == '\n' || said.back() == '\r'))
+        said.pop_back();
+    if (status != 0) {
+        lib.why_not = said;
+        return lib;
+    }
+    lib.here = true;
+    // Classic SDL is the system's own library: nothing to add.
+    if (sdl == Sdl::compat)
+        lib.env.push_back("LD_LIBRARY_PATH=" + said);
+    return lib;
 }
 
 //-----------------------------------------------------------------------------

@@ -7,7 +7,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,12 @@ std::optional<int> wait_or_kill(Child& child, std::chrono::milliseconds timeout)
 void kill_child(Child& child);
 // True once the process has a handler of its own for SIGINT and SIGTERM.
 bool handles_stop_signals(int pid);
+// How long a test waits for what must happen (a window, an exit, a warning)
+// before calling it a hang. Passing never waits this long, and a loaded
+// machine only takes longer, so it is generous; how many frames a stop takes
+// is counted exactly elsewhere (the shell tests, the valgrind run).
+constexpr std::chrono::seconds hang_limit{60};
+
 // Polls pred until it holds or timeout passes.
 template <class Pred>
 bool wait_until(Pred pred, std::chrono::milliseconds timeout)
@@ -66,12 +74,31 @@ bool wait_until(Pred pred, std::chrono::milliseconds timeout)
 std::vector<std::string> lines_of(const std::string& text);
 std::string describe_status(int status);
 
-// Path of the program under test and of the sdl12-compat library folder
-// (empty when it cannot be had).
+// Empty when every named program is on PATH, else a reason to skip naming the
+// first one missing.
+std::string missing_programs(std::initializer_list<const char*> names);
+
+// Path of the program under test.
 std::string intro_binary();
-std::string sdl12_compat_dir();
-// Points LD_LIBRARY_PATH in env at sdl12-compat; false when there is none.
-bool add_compat_path(std::vector<std::string>& env);
+
+// The two SDL 1.2 libraries a spawned intro can run on: classic SDL 1.2 where
+// the system's library is that (not since Debian 13), sdl12-compat from its
+// own folder wherever it is installed. scripts/sdl12-compat.sh decides.
+enum class Sdl { classic, compat };
+std::string sdl_name(Sdl sdl);
+struct SdlLibrary {
+    bool here = false;
+    std::vector<std::string> env;   // for spawn: what runs the intro on it
+    std::string why_not;            // when not here, the script's reason
+};
+SdlLibrary find_sdl(Sdl sdl);
+// Test names and gtest's printing of the cases.
+void PrintTo(Sdl sdl, std::ostream* out);
+template <class Info>
+std::string sdl_case_name(const Info& info)
+{
+    return sdl_name(info.param);
+}
 
 // ---- Xvfb -----------------------------------------------------------------
 

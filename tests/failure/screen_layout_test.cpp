@@ -116,9 +116,17 @@ TEST_P(OtherScreens, DrawTheSamePictureAsTheOrdinaryScreen)
     std::vector<std::uint8_t> memory;
     SDL_Surface* odd = GetParam().make(memory);
     ASSERT_NE(odd, nullptr) << SDL_GetError();
-    if (std::string(GetParam().name) == "must_lock")
+    if (std::string(GetParam().name) == "must_lock") {
+        // sdl12-compat (it reports 1.2.50 and up) keeps RLE to itself and
+        // never makes a surface that must be locked.
+        const SDL_version* v = SDL_Linked_Version();
+        if (!SDL_MUSTLOCK(odd) && v->patch >= 50) {
+            SDL_FreeSurface(odd);
+            GTEST_SKIP() << "sdl12-compat 1.2." << int(v->patch)
+                         << " makes no surface that must be locked; classic SDL 1.2 does";
+        }
         ASSERT_TRUE(SDL_MUSTLOCK(odd)) << "the surface does not need locking; flags " << odd->flags;
-    else
+    } else
         ASSERT_EQ(odd->pitch, wide_pitch);
 
     SDL_Surface* plain = ordinary_screen();

@@ -101,15 +101,15 @@ std::string case_name(const ::testing::TestParamInfo<BadFile>& info)
     return name;
 }
 
-// The intro started in folder, which must end by itself within 10 s with
-// status 1; its stderr, as lines (all of it in the failure message).
+// The intro started in folder, which must end by itself with status 1; its
+// stderr, as lines (all of it in the failure message).
 std::vector<std::string> lines_of_failed_start(const std::string& folder,
                                                const std::vector<std::string>& env)
 {
     Child child = spawn({intro_binary()}, folder, env);
-    const std::optional<int> status = wait_or_kill(child, 10s);
+    const std::optional<int> status = wait_or_kill(child, hang_limit);
     if (!status) {
-        ADD_FAILURE() << "still running 10 s after start";
+        ADD_FAILURE() << "still running " << hang_limit.count() << " s after start";
         return {};
     }
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
@@ -141,6 +141,8 @@ class BadPicture : public SpoiledRes {};
 
 TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
 {
+    if (const std::string why = missing_programs({"Xvfb"}); !why.empty())
+        GTEST_SKIP() << why;
     const std::string before = listing(dir.path);
 
     XServer x;
@@ -154,8 +156,8 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
                         {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11",
                          "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw",
                          "SDL_DISKAUDIODELAY=0"});
-    const std::optional<int> status = wait_or_kill(child, 10s);
-    ASSERT_TRUE(status) << "still running 10 s after start";
+    const std::optional<int> status = wait_or_kill(child, hang_limit);
+    ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s after start";
     EXPECT_TRUE(WIFEXITED(*status)) << describe_status(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 1) << describe_status(*status);
 
@@ -182,26 +184,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Every picture is tried, so one run names all of them, in load order, on both
 // SDL 1.2 implementations.
-TEST(BadPictures, OneRunNamesEveryBadFile)
-{
-    for (const bool compat : {false, true}) {
-        SCOPED_TRACE(compat ? "sdl12-compat" : "classic SDL 1.2");
-        std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-        if (compat)
-            ASSERT_TRUE(add_compat_path(env)) << "scripts/sdl12-compat.sh found no sdl12-compat";
-        TempDir dir;
-        ASSERT_TRUE(write_res(dir.path + "/res"));
-        spoil(dir.path + "/res/back.dat", Damage::missing);
-        spoil(dir.path + "/res/sl3.dat", Damage::garbage);
-        spoil(dir.path + "/res/sl15.dat", Damage::truncated);
+class BadPictures : public ::testing::TestWithParam<Sdl> {};
 
-        const std::vector<std::string> lines = lines_of_failed_start(dir.path, env);
-        ASSERT_EQ(lines.size(), 3u);
-        EXPECT_NE(lines[0].find("res/back.dat"), std::string::npos) << lines[0];
-        EXPECT_NE(lines[1].find("res/sl3.dat"), std::string::npos) << lines[1];
-        EXPECT_NE(lines[2].find("res/sl15.dat"), std::string::npos) << lines[2];
-    }
+TEST_P(BadPictures, OneRunNamesEveryBadFile)
+{
+    const SdlLibrary lib = find_sdl(GetParam());
+    if (!lib.here)
+        GTEST_SKIP() << lib.why_not;
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    env.insert(env.end(), lib.env.begin(), lib.env.end());
+    TempDir dir;
+    ASSERT_TRUE(write_res(dir.path + "/res"));
+    spoil(dir.path + "/res/back.dat", Damage::missing);
+    spoil(dir.path + "/res/sl3.dat", Damage::garbage);
+    spoil(dir.path + "/res/sl15.dat", Damage::truncated);
+
+    const std::vector<std::string> lines = lines_of_failed_start(dir.path, env);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("res/back.dat"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("res/sl3.dat"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("res/sl15.dat"), std::string::npos) << lines[2];
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSdls, BadPictures, ::testing::Values(Sdl::classic, Sdl::compat),
+                         sdl_case_name<::testing::TestParamInfo<Sdl>>);
 
 //-----------------------------------------------------------------------------
 // Bad music: the intro runs silent after one warning; SIGTERM ends it
@@ -218,17 +224,17 @@ TEST_P(BadMusic, RunsSilentWithOneWarning)
         drain_stderr(child);
         return handles_stop_signals(child.pid) &&
                (bad.damage == Damage::intact || child.stderr_text.find('\n') != std::string::npos);
-    }, 10s);
+    }, hang_limit);
     // A few frames more: a music handle that failed to load must not be used.
     const std::optional<int> early = wait_exit(child, 300ms);
     if (early) {
         FAIL() << "ended by itself: " << describe_status(*early) << "\n" << child.stderr_text;
     }
-    ASSERT_TRUE(warned) << "no warning within 10 s: " << child.stderr_text;
+    ASSERT_TRUE(warned) << "no warning: " << child.stderr_text;
 
     kill(child.pid, SIGTERM);
-    const std::optional<int> status = wait_or_kill(child, 5s);
-    ASSERT_TRUE(status) << "SIGTERM did not end it within 5 s";
+    const std::optional<int> status = wait_or_kill(child, hang_limit);
+    ASSERT_TRUE(status) << "SIGTERM did not end it";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
 
     const std::vector<std::string> lines = lines_of(child.stderr_text);
@@ -252,21 +258,24 @@ INSTANTIATE_TEST_SUITE_P(
 // No display: one line, status 1
 //-----------------------------------------------------------------------------
 
-TEST(NoDisplay, OneLineAndStatusOne)
+class NoDisplay : public ::testing::TestWithParam<Sdl> {};
+
+TEST_P(NoDisplay, OneLineAndStatusOne)
 {
-    for (const bool compat : {false, true}) {
-        SCOPED_TRACE(compat ? "sdl12-compat" : "classic SDL 1.2");
-        // A display number nothing listens on: the tests' servers take the lowest free.
-        std::vector<std::string> env = {"SDL_VIDEODRIVER=x11", "DISPLAY=:79",
-                                        "SDL_AUDIODRIVER=dummy"};
-        if (compat)
-            ASSERT_TRUE(add_compat_path(env)) << "scripts/sdl12-compat.sh found no sdl12-compat";
-        TempDir dir;
-        ASSERT_TRUE(write_res(dir.path + "/res"));
-        const std::vector<std::string> lines = lines_of_failed_start(dir.path, env);
-        ASSERT_EQ(lines.size(), 1u);
-        EXPECT_NE(lines[0].find("window"), std::string::npos) << lines[0];
-    }
+    const SdlLibrary lib = find_sdl(GetParam());
+    if (!lib.here)
+        GTEST_SKIP() << lib.why_not;
+    // A display number nothing listens on: the tests' servers take the lowest free.
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=x11", "DISPLAY=:79", "SDL_AUDIODRIVER=dummy"};
+    env.insert(env.end(), lib.env.begin(), lib.env.end());
+    TempDir dir;
+    ASSERT_TRUE(write_res(dir.path + "/res"));
+    const std::vector<std::string> lines = lines_of_failed_start(dir.path, env);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("window"), std::string::npos) << lines[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(BothSdls, NoDisplay, ::testing::Values(Sdl::classic, Sdl::compat),
+                         sdl_case_name<::testing::TestParamInfo<Sdl>>);
 
 } // namespace

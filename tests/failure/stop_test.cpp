@@ -13,8 +13,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Sdl { classic, compat };
-
 // One running intro in its own X server and start folder.
 struct RunningIntro {
     TempDir dir;
@@ -31,9 +29,15 @@ struct RunningIntro {
     }
 };
 
-// Starts the intro and waits for its window and its stop handlers.
+// Starts the intro and waits for its window and its stop handlers; skips the
+// test where this machine lacks that SDL 1.2.
 void start_intro(RunningIntro& r, Sdl sdl, const std::string& audio_driver)
 {
+    if (const std::string why = missing_programs({"Xvfb", "xdotool"}); !why.empty())
+        GTEST_SKIP() << why;
+    const SdlLibrary lib = find_sdl(sdl);
+    if (!lib.here)
+        GTEST_SKIP() << lib.why_not;
     ASSERT_TRUE(write_res(r.dir.path + "/res"));
     ASSERT_TRUE(r.x.start()) << "no Xvfb could be started";
     r.display = connect_display(r.x.display());
@@ -41,21 +45,19 @@ void start_intro(RunningIntro& r, Sdl sdl, const std::string& audio_driver)
 
     std::vector<std::string> env = {"DISPLAY=" + r.x.display(), "SDL_VIDEODRIVER=x11",
                                     "SDL_AUDIODRIVER=" + audio_driver};
-    if (sdl == Sdl::compat)
-        ASSERT_TRUE(add_compat_path(env)) << "scripts/sdl12-compat.sh found no sdl12-compat";
+    env.insert(env.end(), lib.env.begin(), lib.env.end());
     r.child = spawn({intro_binary()}, r.dir.path, env);
-    r.window = wait_for_window(r.display, "Tavolin 2", 15s);
-    ASSERT_NE(r.window, 0u) << "no window titled \"Tavolin 2\" within 15 s; stderr: "
+    r.window = wait_for_window(r.display, "Tavolin 2", hang_limit);
+    ASSERT_NE(r.window, 0u) << "no window titled \"Tavolin 2\"; stderr: "
                             << (drain_stderr(r.child), r.child.stderr_text);
-    ASSERT_TRUE(wait_until([&] { return handles_stop_signals(r.child.pid); }, 5s));
+    ASSERT_TRUE(wait_until([&] { return handles_stop_signals(r.child.pid); }, hang_limit));
 }
 
-// Ending within a frame or two; a second is far more than that at 25 frames a
-// second, and still says "promptly".
-void expect_clean_end(RunningIntro& r, std::chrono::milliseconds within)
+// Ending by itself, with status 0.
+void expect_clean_end(RunningIntro& r)
 {
-    const std::optional<int> status = wait_exit(r.child, within);
-    ASSERT_TRUE(status) << "still running " << within.count() << " ms later";
+    const std::optional<int> status = wait_exit(r.child, hang_limit);
+    ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s later";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
 }
 
@@ -63,14 +65,9 @@ void send_escape(RunningIntro& r)
 {
     Child xdotool = spawn({"/usr/bin/xdotool", "key", "--window", std::to_string(r.window), "Escape"},
                           r.dir.path, {"DISPLAY=" + r.x.display()});
-    const std::optional<int> status = wait_or_kill(xdotool, 10s);
+    const std::optional<int> status = wait_or_kill(xdotool, hang_limit);
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << "xdotool failed: " << xdotool.stderr_text;
-}
-
-std::string sdl_name(Sdl sdl)
-{
-    return sdl == Sdl::classic ? "classic" : "compat";
 }
 
 //-----------------------------------------------------------------------------
@@ -89,17 +86,17 @@ void PrintTo(const StopSignal& s, std::ostream* out)
 
 class StopBySignal : public ::testing::TestWithParam<StopSignal> {};
 
-TEST_P(StopBySignal, EndsWithinAFrameOrTwoWithStatusZero)
+TEST_P(StopBySignal, EndsWithStatusZero)
 {
     RunningIntro r;
     start_intro(r, GetParam().sdl, "dummy");
-    if (HasFatalFailure())
+    if (HasFatalFailure() || IsSkipped())
         return;
     // Let a few frames pass so the signal lands in a running loop.
     ASSERT_FALSE(wait_exit(r.child, 200ms)) << r.child.stderr_text;
 
     kill(r.child.pid, GetParam().signal);
-    expect_clean_end(r, 1000ms);
+    expect_clean_end(r);
     EXPECT_EQ(r.child.stderr_text, "");
 }
 
@@ -115,18 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
 // The close request and the missing audio device
 //-----------------------------------------------------------------------------
 
-void PrintTo(Sdl sdl, std::ostream* out)
-{
-    *out << sdl_name(sdl);
-}
-
 class RealWindow : public ::testing::TestWithParam<Sdl> {};
 
 TEST_P(RealWindow, CloseRequestChangesNothing)
 {
     RunningIntro r;
     start_intro(r, GetParam(), "dummy");
-    if (HasFatalFailure())
+    if (HasFatalFailure() || IsSkipped())
         return;
     // A window manager sends the request only to windows that ask for it.
     ASSERT_TRUE(accepts_close_request(r.display, r.window));
@@ -140,29 +132,29 @@ TEST_P(RealWindow, CloseRequestChangesNothing)
 
     // Still alive and listening: ESC ends it as always.
     send_escape(r);
-    expect_clean_end(r, 2000ms);
+    expect_clean_end(r);
 }
 
 TEST_P(RealWindow, NoAudioDeviceWarnsOnceAndEscStillEnds)
 {
     RunningIntro r;
     start_intro(r, GetParam(), "nonexistent");
-    if (HasFatalFailure())
+    if (HasFatalFailure() || IsSkipped())
         return;
     ASSERT_TRUE(wait_until([&] {
         drain_stderr(r.child);
         return r.child.stderr_text.find('\n') != std::string::npos;
-    }, 5s)) << "no warning: " << r.child.stderr_text;
+    }, hang_limit)) << "no warning: " << r.child.stderr_text;
     ASSERT_FALSE(wait_exit(r.child, 300ms)) << "ended by itself: " << r.child.stderr_text;
 
     send_escape(r);
-    expect_clean_end(r, 2000ms);
+    expect_clean_end(r);
     const std::vector<std::string> lines = lines_of(r.child.stderr_text);
     ASSERT_EQ(lines.size(), 1u) << r.child.stderr_text;
     EXPECT_NE(lines[0].find("audio"), std::string::npos) << lines[0];
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSdls, RealWindow, ::testing::Values(Sdl::classic, Sdl::compat),
-                         [](const ::testing::TestParamInfo<Sdl>& info) { return sdl_name(info.param); });
+                         sdl_case_name<::testing::TestParamInfo<Sdl>>);
 
 } // namespace

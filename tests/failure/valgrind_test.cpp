@@ -16,6 +16,8 @@ namespace {
 
 TEST(Valgrind, TwoThousandFramesCleanAndLeakFree)
 {
+    if (const std::string why = missing_programs({"valgrind"}); !why.empty())
+        GTEST_SKIP() << why;
     constexpr long frames = 2000;
     TempDir dir;
     ASSERT_TRUE(write_res(dir.path + "/res"));
@@ -30,11 +32,12 @@ TEST(Valgrind, TwoThousandFramesCleanAndLeakFree)
                          "LD_PRELOAD=" FRAME_LIMIT_LIBRARY,
                          "TAVOLIN_FRAME_LIMIT=" + std::to_string(frames),
                          "TAVOLIN_FRAME_COUNT_FILE=" + count});
-    // 2,000 frames of 40 ms plus valgrind's slowdown: well under four minutes.
-    const std::optional<int> status = wait_or_kill(child, 240s);
+    // 2,000 frames back to back under valgrind take well under a minute; the
+    // limit only stops a run that hangs.
+    const std::optional<int> status = wait_or_kill(child, 600s);
     std::ifstream log_in(log);
     const std::string report((std::istreambuf_iterator<char>(log_in)), std::istreambuf_iterator<char>());
-    ASSERT_TRUE(status) << "still running after 240 s\n" << report;
+    ASSERT_TRUE(status) << "still running after 600 s\n" << report;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << describe_status(*status) << " (99: valgrind found errors)\n" << report;
 

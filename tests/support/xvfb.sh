@@ -15,7 +15,7 @@ start_xvfb()
     Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${1:-640x480x24}" \
         3>"$number_file" 2>"$work/xvfb.log" &
     xvfb_pid=$!
-    for _ in $(seq 200); do
+    for _ in $(seq $((${hang_limit:-60} * 10))); do
         read -r number <"$number_file" || true
         if [[ -n $number ]]; then
             export DISPLAY=:$number

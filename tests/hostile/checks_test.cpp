@@ -56,6 +56,8 @@ const BmpCase bmp_cases[] = {
     {"header_cut_short", {.cut_to = 30}, PictureRole::slide, "cut short inside its header"},
 };
 
+void PrintTo(const BmpCase& c, std::ostream* out) { *out << c.name; }
+
 class BmpCheck : public ::testing::TestWithParam<BmpCase> {};
 
 TEST_P(BmpCheck, AcceptsOrRefusesWithItsReason)
@@ -99,6 +101,8 @@ const XmCase xm_cases[] = {
     {"pattern_past_the_end", XmFault::pattern_cut, "a pattern past the end"},
     {"instruments_out_of_range", XmFault::counts, "header counts out of range"},
 };
+
+void PrintTo(const XmCase& c, std::ostream* out) { *out << c.name; }
 
 class XmCheck : public ::testing::TestWithParam<XmCase> {};
 
@@ -177,6 +181,12 @@ SDL_Surface* load(const BmpSpec& spec)
 {
     Bytes bytes = hostile_bmp(spec);
     return SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+}
+
+void PrintTo(const BmpSpec& s, std::ostream* out)
+{
+    *out << s.bits << "-bit" << (s.alpha_mask ? " with alpha" : "")
+         << (s.height < 0 ? " top-down" : "");
 }
 
 class Conversion : public ::testing::TestWithParam<BmpSpec> {};

@@ -69,7 +69,8 @@ bool check_size(const BmpHeader& h, PictureRole role, Why& why)
         return false;
     }
     if (h.width > window_width || rows > window_height) {
-        std::snprintf(why.text, sizeof why.text, "%lld x %lld pixels, larger than the %d x %d window",
+        std::snprintf(why.text, sizeof why.text,
+                      "%lld x %lld pixels, larger than the %d x %d window",
                       static_cast<long long>(h.width), static_cast<long long>(rows),
                       window_width, window_height);
         return false;

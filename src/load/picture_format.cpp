@@ -88,7 +88,8 @@ void copy_pixels(const SDL_Surface* from, SDL_Surface* to)
 
 SDL_Surface* converted(SDL_Surface* picture, int bits, Uint32 r, Uint32 g, Uint32 b)
 {
-    SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, picture->w, picture->h, bits, r, g, b, 0);
+    SDL_Surface* out =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, picture->w, picture->h, bits, r, g, b, 0);
     if (out != nullptr)
         copy_pixels(picture, out);
     return out;

@@ -2,17 +2,24 @@
 // one frame in its fixed order, the event drain, and shutdown.
 //
 // Index
-//   Start-up    load_pictures, free_pictures, open_window, start_music,
-//               reset_effects
+//   Start-up    load_pictures, free_pictures, open_window, prepare_pictures,
+//               start_music, reset_effects
 //   One frame   compose_frame, handle_events, run_frame
 //   Shutdown    shut_down
-//   Signals     request_stop, install_stop_signals
+//   Process     request_stop, stop_pending, install_stop_signals,
+//               guard_standard_streams
 #include "intro.h"
 
 #include "draw/pixel.h"
+#include "load/bmp_check.h"
+#include "load/picture_format.h"
+#include "load/xm_check.h"
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +32,15 @@ constexpr const char* slide_paths[slide_count] = {
     "res/sl12.dat", "res/sl13.dat", "res/sl14.dat", "res/sl15.dat",
 };
 constexpr const char* music_path = "res/zozom.xm";
+
+// No picture the window can show needs more than a megabyte (320 x 240 at 32
+// bits is 300 KB); a module of 64 MB is far beyond any tracker's.
+constexpr std::size_t picture_file_limit = 1 << 20;
+constexpr std::size_t module_file_limit = 64 << 20;
+
+// Drivers SDL falls back to when there is no display: they show the user no
+// window (text art on the terminal, or nothing at all).
+constexpr const char* windowless_drivers[] = {"dummy", "offscreen", "evdev", "aalib", "caca"};
 
 // The effects read frame_phase only as (phase / 2) mod 3, phase mod 250 and
 // phase > 800. A step back by a multiple of 750 keeps all three, so far above
@@ -45,13 +61,32 @@ void stop_signal_handler(int)
 // Start-up
 //-----------------------------------------------------------------------------
 
-static SDL_Surface* load_picture(const char* path, const char* cwd)
+static void report_picture(const char* path, const char* why, const char* cwd)
 {
-    SDL_RWops* stream = SDL_RWFromFile(path, "rb");
-    SDL_Surface* picture = stream != nullptr ? SDL_LoadBMP_RW(stream, 1) : nullptr;
+    std::fprintf(stderr, "tavolin2: cannot load %s: %s (res/ is looked up in the folder "
+                 "the intro was started from, %s)\n", path, why, cwd);
+}
+
+// The file is read and its header checked first; SDL loads it from those
+// bytes, and its size is checked again on the surface it made.
+static SDL_Surface* load_picture(const char* path, PictureRole role, const char* cwd)
+{
+    FileBytes file;
+    Why why;
+    if (!read_media_file(path, picture_file_limit, file, why) || !check_bmp(file, role, why)) {
+        free_media_file(file);
+        report_picture(path, why.text, cwd);
+        return nullptr;
+    }
+    SDL_Surface* picture = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data, int(file.size)), 1);
     if (picture == nullptr)
-        std::fprintf(stderr, "tavolin2: cannot load %s: %s (res/ is looked up in the folder "
-                     "the intro was started from, %s)\n", path, SDL_GetError(), cwd);
+        report_picture(path, SDL_GetError(), cwd);
+    else if (!check_loaded_picture(picture, file, why)) {
+        report_picture(path, why.text, cwd);
+        SDL_FreeSurface(picture);
+        picture = nullptr;
+    }
+    free_media_file(file);
     return picture;
 }
 
@@ -66,7 +101,8 @@ void free_pictures(IntroState& s)
     s.background_image = nullptr;
 }
 
-// Every picture is tried, so one run names every missing or broken file.
+// Every picture is tried, so one run names every missing or broken file; a
+// stop cuts the loading short.
 bool load_pictures(IntroState& s)
 {
     char cwd[4096] = ".";
@@ -74,28 +110,63 @@ bool load_pictures(IntroState& s)
         cwd[0] = '.', cwd[1] = '\0';
 
     bool all_loaded = true;
-    s.background_image = load_picture(background_path, cwd);
+    s.background_image = load_picture(background_path, PictureRole::background, cwd);
     all_loaded &= s.background_image != nullptr;
-    for (int i = 0; i < slide_count; ++i) {
-        s.slide_images[i] = load_picture(slide_paths[i], cwd);
+    for (int i = 0; i < slide_count && !stop_pending(); ++i) {
+        s.slide_images[i] = load_picture(slide_paths[i], PictureRole::slide, cwd);
         all_loaded &= s.slide_images[i] != nullptr;
     }
-    if (!all_loaded)
+    if (!all_loaded || stop_pending()) {
         free_pictures(s);
-    return all_loaded;
+        return false;
+    }
+    return true;
+}
+
+static bool driver_shows_no_window(const char* driver)
+{
+    for (const char* name : windowless_drivers)
+        if (std::strcmp(driver, name) == 0)
+            return true;
+    return false;
+}
+
+// A windowless driver is fine when asked for (the tests ask for "dummy"); one
+// SDL fell back to by itself means there is no display.
+static bool no_display(char* driver, int driver_size)
+{
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && asked[0] != '\0')
+        return false;
+    if (SDL_VideoDriverName(driver, driver_size) == nullptr)
+        return false;
+    return driver_shows_no_window(driver);
+}
+
+static void close_window_failed(IntroState& s)
+{
+    free_pictures(s);
+    SDL_Quit();
+    screen = nullptr;
 }
 
 bool open_window(IntroState& s)
 {
-    install_stop_signals();
     SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK);
+    char driver[32] = "";
+    if (no_display(driver, sizeof driver)) {
+        // After SDL_Quit: the text-art drivers give the terminal back only then.
+        close_window_failed(s);
+        std::fprintf(stderr, "tavolin2: no display to open a window on (SDL found only its "
+                     "windowless \"%s\" video driver)\n", driver);
+        return false;
+    }
     SDL_ShowCursor(0);
     SDL_Surface* window = SDL_SetVideoMode(window_width, window_height, window_bits, 0);
     if (window == nullptr) {
         std::fprintf(stderr, "tavolin2: cannot open a 320x240 16-bit window: %s\n",
                      SDL_GetError());
-        free_pictures(s);
-        SDL_Quit();
+        close_window_failed(s);
         return false;
     }
     SDL_WM_SetCaption("Tavolin 2", nullptr);
@@ -103,6 +174,52 @@ bool open_window(IntroState& s)
     return true;
 }
 
+// Replaces picture by its converted copy; false when none could be made.
+static bool convert_picture(SDL_Surface*& picture, SDL_Surface* converted)
+{
+    if (converted == nullptr)
+        return false;
+    if (converted != picture) {
+        SDL_FreeSurface(picture);
+        picture = converted;
+    }
+    return true;
+}
+
+bool prepare_pictures(IntroState& s)
+{
+    bool ok = convert_picture(s.background_image, as_background(s.background_image,
+                                                                 screen->format));
+    for (SDL_Surface*& slide : s.slide_images)
+        ok = ok && convert_picture(slide, as_slide(slide));
+    if (!ok) {
+        std::fprintf(stderr, "tavolin2: no memory for the pictures: %s\n", SDL_GetError());
+        close_window_failed(s);
+    }
+    return ok;
+}
+
+static void warn_silent(const char* what, const char* why)
+{
+    std::fprintf(stderr, "tavolin2: %s %s (%s); running without music\n", what, music_path, why);
+}
+
+static void free_music(IntroState& s)
+{
+    if (s.music != nullptr) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(s.music);
+        s.music = nullptr;
+    }
+    if (s.music_stream != nullptr) {
+        SDL_RWclose(s.music_stream);
+        s.music_stream = nullptr;
+    }
+    free_media_file(s.music_file);
+}
+
+// Told the type, SDL_mixer hands the file to its module player alone: no MP3,
+// Ogg or MIDI decoder guesses at it.
 void start_music(IntroState& s)
 {
     if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) < 0) {
@@ -110,10 +227,21 @@ void start_music(IntroState& s)
                      Mix_GetError());
         return;
     }
-    s.music = Mix_LoadMUS(music_path);
+    Why why;
+    if (!read_media_file(music_path, module_file_limit, s.music_file, why)) {
+        warn_silent("cannot load", why.text);
+        return;
+    }
+    if (!check_xm(s.music_file, why)) {
+        warn_silent("cannot play", why.text);
+        free_music(s);
+        return;
+    }
+    s.music_stream = SDL_RWFromConstMem(s.music_file.data, int(s.music_file.size));
+    s.music = Mix_LoadMUSType_RW(s.music_stream, MUS_MOD, 0);
     if (s.music == nullptr) {
-        std::fprintf(stderr, "tavolin2: cannot load %s (%s); running without music\n",
-                     music_path, Mix_GetError());
+        warn_silent("cannot load", Mix_GetError());
+        free_music(s);
         return;
     }
     Mix_PlayMusic(s.music, -1);
@@ -134,16 +262,28 @@ void reset_effects(IntroState& s)
 // One frame
 //-----------------------------------------------------------------------------
 
+// Once a run: a picture that cannot be drawn will not be drawn next frame
+// either.
+static void report_blit_failure(IntroState& s)
+{
+    if (!s.blit_failure_reported)
+        std::fprintf(stderr, "tavolin2: cannot draw a picture: %s\n", SDL_GetError());
+    s.blit_failure_reported = true;
+}
+
 void compose_frame(IntroState& s)
 {
     if (s.frame_phase > phase_wrap_above)
         s.frame_phase -= phase_wrap_step;
     s.frame_phase += 2;
 
+    int drawn = 0;
     if (s.background_image != nullptr)
-        SDL_UpperBlit(s.background_image, nullptr, screen, &s.background_rect);
+        drawn |= SDL_UpperBlit(s.background_image, nullptr, screen, &s.background_rect);
     if (s.frame_phase > 800)
-        slideshow_step(s.slideshow, s.slide_images, s.slide_rect);
+        drawn |= slideshow_step(s.slideshow, s.slide_images, s.slide_rect);
+    if (drawn < 0)
+        report_blit_failure(s);
     if ((s.frame_phase / 2) % scroll_step == 0)
         stamp_glyph(s.scroller);
 
@@ -188,23 +328,24 @@ void run_frame(IntroState& s)
 void shut_down(IntroState& s)
 {
     free_pictures(s);
-    if (s.music != nullptr) {
-        Mix_HaltMusic();
-        Mix_FreeMusic(s.music);
-        s.music = nullptr;
-    }
+    free_music(s);
     Mix_CloseAudio();
     SDL_Quit();
     screen = nullptr;
 }
 
 //-----------------------------------------------------------------------------
-// Signals
+// Process
 //-----------------------------------------------------------------------------
 
 void request_stop()
 {
     stop_requested = 1;
+}
+
+bool stop_pending()
+{
+    return stop_requested != 0;
 }
 
 // SDL turns SIGINT and SIGTERM into SDL_QUIT, which the loop ignores as the
@@ -213,4 +354,25 @@ void install_stop_signals()
 {
     std::signal(SIGINT, stop_signal_handler);
     std::signal(SIGTERM, stop_signal_handler);
+#ifndef _WIN32
+    std::signal(SIGHUP, stop_signal_handler);
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+// open() returns the lowest free descriptor: it fills the closed ones among
+// 0 to 2 in turn, and the first it returns above 2 is not needed.
+void guard_standard_streams()
+{
+#ifndef _WIN32
+    for (;;) {
+        const int fd = open("/dev/null", O_RDWR);
+        if (fd < 0)
+            return;
+        if (fd > 2) {
+            close(fd);
+            return;
+        }
+    }
+#endif
 }

@@ -5,6 +5,7 @@
 #include "effects/scroller.h"
 #include "effects/slideshow.h"
 #include "geometry.h"
+#include "load/media_file.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -17,26 +18,38 @@ struct IntroState {
     SDL_Surface* background_image = nullptr;
     SlideImages slide_images = {};
     Mix_Music* music = nullptr;
+    // The module's bytes and the stream over them stay until the music is freed.
+    FileBytes music_file;
+    SDL_RWops* music_stream = nullptr;
     SDL_Rect background_rect = {0, 0, 0, 0};
     SDL_Rect slide_rect = {slide_x, slide_y, 0, 0};
     bool running = true;
+    bool blit_failure_reported = false;
     std::int32_t frame_phase = 251;
 
     ScrollerState scroller;
     SlideShow slideshow;
 };
 
-// Start-up. Loads the seventeen pictures; on failure prints one line per bad
-// file on stderr and returns false, with nothing left loaded.
+// Start-up. Loads the seventeen pictures, each checked before and after SDL
+// loads it; on failure prints one line per bad file on stderr and returns
+// false, with nothing left loaded. A stop asked for while loading also returns
+// false, quietly (stop_pending tells).
 bool load_pictures(IntroState& s);
 // Frees the slides by index, then the background, and forgets them; the tests
 // free their own pictures with it too.
 void free_pictures(IntroState& s);
 // Opens the library and the window and captures its pixel layout; prints one
-// line and returns false when no window can be had.
+// line and returns false when no window can be had, or when SDL could only
+// pick a driver that shows no window and none was asked for.
 bool open_window(IntroState& s);
+// Brings the background to the screen's format and the slides to the slide
+// format (load/picture_format.h); after open_window, before the first frame.
+// False, with one line and nothing left loaded, when memory runs out.
+bool prepare_pictures(IntroState& s);
 // Opens audio and starts the module looping; the intro goes on silent (with one
-// warning line) when either fails.
+// warning line) when either fails, or when the file is not a sound XM module.
+// Only the module player ever reads the file.
 void start_music(IntroState& s);
 // Effect tables and every start value, as before the first frame: the sine
 // table built, the strip empty, the first slide at alpha 1, the cursor at the
@@ -59,6 +72,14 @@ void shut_down(IntroState& s);
 
 // Ask the frame loop to end as ESC would; safe to call from a signal handler.
 void request_stop();
-// Route SIGINT and SIGTERM to request_stop. Must run before SDL_Init, which
-// only claims signals that still have their default handler.
+// True once a stop was asked for and the frame loop has not yet taken it.
+bool stop_pending();
+// Route SIGINT, SIGTERM and SIGHUP to request_stop and ignore SIGPIPE, so a
+// warning written to a pipe nobody reads is dropped. Runs first thing in
+// main: before loading, which a stop may cut short, and before SDL_Init,
+// which only claims signals that still have their default handler.
 void install_stop_signals();
+// Puts /dev/null on whichever of descriptors 0 to 2 is closed, so that no
+// file the intro or a library opens (the X connection) takes their place and
+// receives its warnings.
+void guard_standard_streams();

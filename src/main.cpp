@@ -5,11 +5,13 @@
 int main(int, char*[])
 {
     // Initialization
+    guard_standard_streams();
+    install_stop_signals();
     IntroState s;
     reset_effects(s);
     if (!load_pictures(s))
-        return 1;
-    if (!open_window(s))
+        return stop_pending() ? 0 : 1;
+    if (!open_window(s) || !prepare_pictures(s))
         return 1;
     start_music(s);
 

@@ -34,6 +34,7 @@ struct Shell : ::testing::Test {
     {
         ASSERT_TRUE(load_pictures(s));
         ASSERT_TRUE(open_window(s));
+        ASSERT_TRUE(prepare_pictures(s));
         start_music(s);
         reset_effects(s);
     }
@@ -75,18 +76,21 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
 {
     start();
 
-    const auto opened = spy_calls(SpyCall::rw_from_file);
-    ASSERT_EQ(opened.size(), 17u);
-    EXPECT_EQ(opened[0].text, "res/back.dat rb");
+    // The slides' widths (40 + i) tell which file each picture came from.
+    const auto loaded = spy_calls(SpyCall::load_bmp);
+    ASSERT_EQ(loaded.size(), 17u);
+    EXPECT_EQ(loaded[0].surface->w, 320);
     for (int i = 0; i < slide_count; ++i)
-        EXPECT_EQ(opened[i + 1].text, "res/sl" + std::to_string(i) + ".dat rb");
+        EXPECT_EQ(loaded[i + 1].surface->w, 40 + i);
     EXPECT_EQ(s.slide_images[15]->w, 55);
     EXPECT_EQ(s.background_image->w, 320);
 
     const SpyCall order[] = {SpyCall::init, SpyCall::show_cursor, SpyCall::set_video_mode,
                              SpyCall::set_caption, SpyCall::open_audio, SpyCall::load_music};
-    std::size_t last = position(SpyCall::rw_from_file) + 16;
+    std::size_t last = position(SpyCall::load_bmp) + 16;
     for (SpyCall call : order) {
+        if (call == SpyCall::load_music && !fs::exists("res/zozom.xm"))
+            continue;
         ASSERT_NE(position(call), std::string::npos);
         EXPECT_GT(position(call), last);
         last = position(call);
@@ -96,7 +100,9 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
     EXPECT_EQ(spy_calls(SpyCall::set_video_mode)[0].args, (std::vector<long>{320, 240, 16, 0}));
     EXPECT_EQ(spy_calls(SpyCall::set_caption)[0].text, "Tavolin 2");
     EXPECT_EQ(spy_calls(SpyCall::open_audio)[0].args, (std::vector<long>{22050, 0x8010, 2, 1024}));
-    EXPECT_EQ(spy_calls(SpyCall::load_music)[0].text, "res/zozom.xm");
+    if (fs::exists("res/zozom.xm"))
+        EXPECT_EQ(spy_calls(SpyCall::load_music).at(0).args, (std::vector<long>{MUS_MOD}))
+            << "only the module player may read the music";
     if (s.music != nullptr)
         EXPECT_EQ(spy_calls(SpyCall::play_music).at(0).args, (std::vector<long>{-1}));
 
@@ -113,7 +119,7 @@ TEST_F(Shell, MissingPictureLoadsNothing)
     EXPECT_EQ(s.background_image, nullptr);
     for (SDL_Surface* slide : s.slide_images)
         EXPECT_EQ(slide, nullptr);
-    EXPECT_EQ(spy_count(SpyCall::rw_from_file), 17) << "every picture is tried";
+    EXPECT_EQ(spy_count(SpyCall::load_bmp), 16) << "every other picture is tried";
     EXPECT_EQ(spy_count(SpyCall::free_surface), 17);
     EXPECT_EQ(spy_count(SpyCall::init), 0);
 }

@@ -10,12 +10,13 @@ void reset_slideshow(SlideShow& show)
     show = {};
 }
 
-void slideshow_step(SlideShow& show, const SlideImages& slides, SDL_Rect& where)
+int slideshow_step(SlideShow& show, const SlideImages& slides, SDL_Rect& where)
 {
     SDL_Surface* slide = slides[(show.fade_turns / 2) % slide_count];
+    int drawn = 0;
     if (slide != nullptr) {
         SDL_SetAlpha(slide, SDL_SRCALPHA | SDL_RLEACCEL, Uint8(show.fade_alpha & 0xff));
-        SDL_UpperBlit(slide, nullptr, screen, &where);
+        drawn = SDL_UpperBlit(slide, nullptr, screen, &where);
     }
 
     if (unsigned(show.fade_alpha - 1) > 253u) {
@@ -23,4 +24,5 @@ void slideshow_step(SlideShow& show, const SlideImages& slides, SDL_Rect& where)
         show.fade_turns += 1;
     }
     show.fade_alpha += show.fade_step;
+    return drawn;
 }

@@ -17,4 +17,5 @@ struct SlideShow {
 
 void reset_slideshow(SlideShow& show);
 // Blends the current slide onto the screen at where, then moves the fade on.
-void slideshow_step(SlideShow& show, const SlideImages& slides, SDL_Rect& where);
+// The blit's result: negative when the slide could not be drawn.
+int slideshow_step(SlideShow& show, const SlideImages& slides, SDL_Rect& where);

@@ -56,7 +56,7 @@ bool read_dump(const char* path, Dump& d)
 int render(const char* out, char** frames, int frame_count)
 {
     IntroState s;
-    if (!load_pictures(s) || !open_window(s))
+    if (!load_pictures(s) || !open_window(s) || !prepare_pictures(s))
         return 2;
     reset_effects(s);
     int done = 0;

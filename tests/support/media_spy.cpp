@@ -20,13 +20,13 @@ std::vector<SpyEntry> spy_calls(SpyCall call)
 }
 
 extern "C" {
-SDL_RWops* __real_SDL_RWFromFile(const char*, const char*);
+SDL_Surface* __real_SDL_LoadBMP_RW(SDL_RWops*, int);
 int __real_SDL_Init(Uint32);
 int __real_SDL_ShowCursor(int);
 SDL_Surface* __real_SDL_SetVideoMode(int, int, int, Uint32);
 void __real_SDL_WM_SetCaption(const char*, const char*);
 int __real_Mix_OpenAudio(int, Uint16, int, int);
-Mix_Music* __real_Mix_LoadMUS(const char*);
+Mix_Music* __real_Mix_LoadMUSType_RW(SDL_RWops*, Mix_MusicType, int);
 int __real_Mix_PlayMusic(Mix_Music*, int);
 int __real_SDL_UpperBlit(SDL_Surface*, SDL_Rect*, SDL_Surface*, SDL_Rect*);
 void __real_SDL_FreeSurface(SDL_Surface*);
@@ -34,10 +34,11 @@ int __real_Mix_HaltMusic();
 int __real_SDL_Flip(SDL_Surface*);
 void __real_SDL_Quit();
 
-SDL_RWops* __wrap_SDL_RWFromFile(const char* file, const char* mode)
+SDL_Surface* __wrap_SDL_LoadBMP_RW(SDL_RWops* stream, int free_stream)
 {
-    spy_log.push_back({SpyCall::rw_from_file, nullptr, {}, std::string(file) + " " + mode});
-    return __real_SDL_RWFromFile(file, mode);
+    SDL_Surface* picture = __real_SDL_LoadBMP_RW(stream, free_stream);
+    spy_log.push_back({SpyCall::load_bmp, picture, {}, {}});
+    return picture;
 }
 
 int __wrap_SDL_Init(Uint32 flags)
@@ -70,10 +71,10 @@ int __wrap_Mix_OpenAudio(int frequency, Uint16 format, int channels, int chunksi
     return __real_Mix_OpenAudio(frequency, format, channels, chunksize);
 }
 
-Mix_Music* __wrap_Mix_LoadMUS(const char* file)
+Mix_Music* __wrap_Mix_LoadMUSType_RW(SDL_RWops* stream, Mix_MusicType type, int free_stream)
 {
-    spy_log.push_back({SpyCall::load_music, nullptr, {}, file});
-    return __real_Mix_LoadMUS(file);
+    spy_log.push_back({SpyCall::load_music, nullptr, {long(type)}, {}});
+    return __real_Mix_LoadMUSType_RW(stream, type, free_stream);
 }
 
 int __wrap_Mix_PlayMusic(Mix_Music* music, int loops)

@@ -1,5 +1,5 @@
 // Records the intro's calls into SDL and SDL_mixer, in order, with their
-// arguments: start-up's constants, every blit (with the source's alpha at that
+// arguments: each picture loaded, start-up's constants, every blit (with the source's alpha at that
 // moment), free, halt, flip and quit. The test binary is linked with --wrap for
 // each of them, so the intro's own calls land here first and then go on to
 // the library.
@@ -10,14 +10,15 @@
 #include <vector>
 
 enum class SpyCall {
-    rw_from_file, init, show_cursor, set_video_mode, set_caption, open_audio, load_music,
+    load_bmp, init, show_cursor, set_video_mode, set_caption, open_audio, load_music,
     play_music, blit, free_surface, halt_music, flip, quit,
 };
 
 struct SpyEntry {
     SpyCall call;
-    SDL_Surface* surface = nullptr;  // blit source, freed surface or flipped screen
-    std::vector<long> args;          // blit: alpha (-1 without SDL_SRCALPHA), x, y
+    SDL_Surface* surface = nullptr;  // loaded picture, blit source, freed surface or flipped screen
+    std::vector<long> args;          // blit: alpha (-1 without SDL_SRCALPHA), x, y;
+                                     // load_music: the type
     std::string text;                // file names, modes, the caption
 };
 

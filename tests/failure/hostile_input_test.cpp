@@ -1,0 +1,392 @@
+// The real program meets hostile and odd input, on classic SDL 1.2 and on
+// sdl12-compat: pictures and modules made by hostile/hostile_media.h, special
+// files in res/, odd standard descriptors, signals and no display. Each row
+// says what must happen; the sanitizer build runs the same rows on the
+// sanitized program. Last, every BMP variant the intro accepts must draw the
+// frames the plain 24-bit picture draws, on both SDLs.
+#include "failure/fixture.h"
+#include "failure/xwindow.h"
+#include "hostile/hostile_media.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Sdl { classic, compat };
+
+const char* sdl_name(Sdl sdl)
+{
+    return sdl == Sdl::classic ? "classic" : "compat";
+}
+
+// The environment that puts the program on sdl; empty when it cannot be had.
+bool add_sdl(std::vector<std::string>& env, Sdl sdl)
+{
+    if (sdl == Sdl::classic)
+        return true;
+    const std::string lib = sdl12_compat_dir();
+    env.push_back("LD_LIBRARY_PATH=" + lib);
+    return !lib.empty();
+}
+
+std::vector<std::string> tavolin_lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : lines_of(text))
+        if (line.rfind("tavolin2:", 0) == 0)
+            lines.push_back(line);
+    return lines;
+}
+
+//-----------------------------------------------------------------------------
+// Hostile files in res/
+//-----------------------------------------------------------------------------
+
+enum class Outcome {
+    refused,   // status 1 before any window, one line naming the file and the reason
+    silent,    // runs without music after one warning naming the file; SIGTERM ends it
+};
+
+struct HostileFile {
+    const char* name;
+    const char* file;                 // under res/
+    void (*make)(const std::string& path);
+    Outcome outcome;
+    const char* reason;               // a part of the line
+};
+
+void write_bmp(const std::string& path, const BmpSpec& spec)
+{
+    write_file(path, hostile_bmp(spec));
+}
+
+void make_fifo(const std::string& path)
+{
+    fs::remove(path);
+    mkfifo(path.c_str(), 0644);
+}
+
+const HostileFile hostile_files[] = {
+    {"slide_height_minus_2_to_31", "res/sl7.dat",
+     [](const std::string& p) { write_bmp(p, {.width = 128, .stored_height = INT_MIN}); },
+     Outcome::refused, "larger than the 320 x 240 window"},
+    {"slide_60000_square_in_1_kb", "res/sl7.dat",
+     [](const std::string& p) { write_bmp(p, {.width = 60000, .height = 60000, .bits = 8}); },
+     Outcome::refused, "60000 x 60000"},
+    {"background_64_square", "res/back.dat",
+     [](const std::string& p) { write_bmp(p, {.width = 64, .height = 64}); },
+     Outcome::refused, "must be 320 x 240"},
+    {"slide_zero_wide", "res/sl7.dat",
+     [](const std::string& p) { write_bmp(p, {.stored_width = 0}); },
+     Outcome::refused, "declares 0 x 16"},
+    {"slide_fifo", "res/sl7.dat", make_fifo, Outcome::refused, "not a regular file"},
+    {"slide_missing", "res/sl7.dat", [](const std::string& p) { fs::remove(p); },
+     Outcome::refused, "No such file or directory"},
+    {"module_fifo", "res/zozom.xm", make_fifo, Outcome::silent, "not a regular file"},
+    {"module_mp3_sync", "res/zozom.xm",
+     [](const std::string& p) { write_file(p, hostile_xm(XmFault::mp3_sync)); },
+     Outcome::silent, "not an XM module"},
+    {"module_odd_16_bit_sample", "res/zozom.xm",
+     [](const std::string& p) { write_file(p, hostile_xm(XmFault::odd_16bit)); },
+     Outcome::silent, "odd number of bytes"},
+};
+
+// Readable names in failure reports instead of the record's bytes.
+void PrintTo(const HostileFile& row, std::ostream* out) { *out << row.name; }
+
+class HostileInput : public ::testing::TestWithParam<std::tuple<HostileFile, Sdl>> {};
+
+void expect_refused(Child& child, const HostileFile& row)
+{
+    const std::optional<int> status = wait_exit(child, 10s);
+    if (!status)
+        kill_child(child);
+    ASSERT_TRUE(status) << "still running 10 s after start";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+    const std::vector<std::string> lines = tavolin_lines(child.stderr_text);
+    ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
+    EXPECT_NE(lines[0].find(row.file), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(row.reason), std::string::npos) << lines[0];
+}
+
+void expect_silent(Child& child, const HostileFile& row)
+{
+    const bool warned = wait_until([&] {
+        drain_stderr(child);
+        return handles_stop_signals(child.pid) && !tavolin_lines(child.stderr_text).empty();
+    }, 10s);
+    const std::optional<int> early = wait_exit(child, 500ms);
+    ASSERT_FALSE(early) << "ended by itself: " << describe_status(*early) << "\n"
+                        << child.stderr_text;
+    ASSERT_TRUE(warned) << "no warning within 10 s: " << child.stderr_text;
+    kill(child.pid, SIGTERM);
+    const std::optional<int> status = wait_exit(child, 5s);
+    if (!status)
+        kill_child(child);
+    ASSERT_TRUE(status) << "SIGTERM did not end it within 5 s";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    const std::vector<std::string> lines = tavolin_lines(child.stderr_text);
+    ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
+    EXPECT_NE(lines[0].find(row.file), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(row.reason), std::string::npos) << lines[0];
+}
+
+TEST_P(HostileInput, EndsAsTheRowSays)
+{
+    const auto& [row, sdl] = GetParam();
+    TempDir dir;
+    write_fixture_res(dir.path);
+    row.make(dir.path + "/" + row.file);
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    ASSERT_TRUE(add_sdl(env, sdl)) << "scripts/sdl12-compat.sh found no sdl12-compat";
+    Child child = spawn({intro_binary()}, dir.path, env);
+    if (row.outcome == Outcome::refused)
+        expect_refused(child, row);
+    else
+        expect_silent(child, row);
+    kill_child(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileInput,
+    ::testing::Combine(::testing::ValuesIn(hostile_files),
+                       ::testing::Values(Sdl::classic, Sdl::compat)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               sdl_name(std::get<1>(info.param));
+    });
+
+//-----------------------------------------------------------------------------
+// Odd surroundings: standard descriptors, signals, no display
+//-----------------------------------------------------------------------------
+
+enum class Stderr { pipe, closed, unread_pipe };
+
+struct Surroundings {
+    const char* name;
+    Stderr err;
+    bool x11;               // in a real window under Xvfb (the X connection matters)
+    bool bad_music;         // so that there is a warning to write
+    int stop_signal;
+    std::chrono::milliseconds stop_after;   // once the stop handlers are in
+};
+
+const Surroundings surroundings[] = {
+    // Closed, descriptor 2 would become the X connection and take the warning.
+    {"stderr_closed_under_x", Stderr::closed, true, true, SIGTERM, 1500ms},
+    // The warning must not kill it with SIGPIPE.
+    {"stderr_a_pipe_nobody_reads", Stderr::unread_pipe, false, true, SIGTERM, 1000ms},
+    {"hangup_ends_it", Stderr::pipe, false, false, SIGHUP, 500ms},
+    // The handlers are in before the pictures load.
+    {"stop_at_once", Stderr::pipe, false, false, SIGTERM, 0ms},
+};
+
+// Like spawn, but stderr as the row wants it.
+Child start_with_stderr(const std::string& cwd, const std::vector<std::string>& env, Stderr err)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        std::abort();
+    Child child;
+    child.pid = fork();
+    if (child.pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            std::signal(sig, SIG_DFL);
+        setpgid(0, 0);
+        for (const std::string& e : env)
+            putenv(const_cast<char*>(e.c_str()));
+        const int null_fd = open("/dev/null", O_RDWR);
+        dup2(null_fd, 0);
+        dup2(null_fd, 1);
+        if (err == Stderr::closed)
+            close(2);
+        else
+            dup2(fds[1], 2);
+        if (chdir(cwd.c_str()) != 0)
+            _exit(126);
+        execl(intro_binary().c_str(), intro_binary().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (err == Stderr::pipe) {
+        child.stderr_fd = fds[0];
+        fcntl(child.stderr_fd, F_SETFL, O_NONBLOCK);
+    } else {
+        close(fds[0]);
+    }
+    return child;
+}
+
+void PrintTo(const Surroundings& row, std::ostream* out) { *out << row.name; }
+
+class OddSurroundings : public ::testing::TestWithParam<std::tuple<Surroundings, Sdl>> {};
+
+TEST_P(OddSurroundings, EndsCleanlyOnItsStopSignal)
+{
+    const auto& [row, sdl] = GetParam();
+    TempDir dir;
+    write_fixture_res(dir.path);
+    if (row.bad_music)
+        write_file(dir.path + "/res/zozom.xm", hostile_xm(XmFault::mp3_sync));
+    XServer x;
+    std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+    if (row.x11) {
+        ASSERT_TRUE(x.start(81)) << "no Xvfb could be started on :81..:89";
+        env.push_back("SDL_VIDEODRIVER=x11");
+        env.push_back("DISPLAY=" + x.display());
+    } else {
+        env.push_back("SDL_VIDEODRIVER=dummy");
+    }
+    ASSERT_TRUE(add_sdl(env, sdl)) << "scripts/sdl12-compat.sh found no sdl12-compat";
+
+    Child child = start_with_stderr(dir.path, env, row.err);
+    ASSERT_TRUE(wait_until([&] { return handles_stop_signals(child.pid); }, 10s))
+        << "no stop handlers within 10 s";
+    const std::optional<int> early = wait_exit(child, row.stop_after);
+    ASSERT_FALSE(early) << "ended by itself: " << describe_status(*early) << "\n"
+                        << child.stderr_text;
+    kill(child.pid, row.stop_signal);
+    const std::optional<int> status = wait_exit(child, 5s);
+    if (!status)
+        kill_child(child);
+    ASSERT_TRUE(status) << "did not end within 5 s of the signal";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    if (row.err == Stderr::pipe)
+        EXPECT_TRUE(tavolin_lines(child.stderr_text).empty()) << child.stderr_text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OddSurroundings,
+    ::testing::Combine(::testing::ValuesIn(surroundings),
+                       ::testing::Values(Sdl::classic, Sdl::compat)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + "_" +
+               sdl_name(std::get<1>(info.param));
+    });
+
+// With no DISPLAY and no driver asked for, classic SDL falls back to text art
+// on the terminal and sdl12-compat to a window nobody sees: one line, status 1.
+TEST(NoDisplay, AWindowlessFallbackIsRefused)
+{
+    for (const Sdl sdl : {Sdl::classic, Sdl::compat}) {
+        SCOPED_TRACE(sdl_name(sdl));
+        TempDir dir, runtime;
+        write_fixture_res(dir.path);
+        chmod(runtime.path.c_str(), 0700);
+        // Unset rather than empty: an empty SDL_VIDEODRIVER names no driver.
+        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER", "DISPLAY",
+                                        "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime.path,
+                                        "ASAN_OPTIONS=detect_leaks=0"};
+        ASSERT_TRUE(add_sdl(env, sdl)) << "scripts/sdl12-compat.sh found no sdl12-compat";
+        Child child = start_with_stderr(dir.path, env, Stderr::pipe);
+        const std::optional<int> status = wait_exit(child, 10s);
+        if (!status)
+            kill_child(child);
+        ASSERT_TRUE(status) << "still running 10 s after start";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+        const std::vector<std::string> lines = tavolin_lines(child.stderr_text);
+        ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
+        EXPECT_NE(lines[0].find("no display"), std::string::npos) << lines[0];
+    }
+}
+
+//-----------------------------------------------------------------------------
+// Every accepted variant draws the plain picture's frames, on both SDLs
+//-----------------------------------------------------------------------------
+
+// Before the slides, fading in, fully opaque (alpha 255), fading out.
+const char* const frames[] = {"100", "300", "528", "700"};
+
+bool run_tool(const std::vector<std::string>& argv, const std::string& cwd,
+              const std::vector<std::string>& env, std::string& output)
+{
+    Child child = spawn(argv, cwd, env);
+    const std::optional<int> status = wait_exit(child, 60s);
+    if (!status)
+        kill_child(child);
+    output = child.stderr_text;
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// Renders the frames with the file as res/<file>, on sdl, into dir/<tag>.N.
+void render(const std::string& dir, const std::string& file, const BmpSpec& spec, Sdl sdl,
+            const std::string& tag)
+{
+    const std::string run = dir + "/" + tag;
+    write_fixture_res(run);
+    write_file(run + "/res/" + file, hostile_bmp(spec));
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                    "ASAN_OPTIONS=detect_leaks=0"};
+    ASSERT_TRUE(add_sdl(env, sdl)) << "scripts/sdl12-compat.sh found no sdl12-compat";
+    std::vector<std::string> argv = {FRAME_DUMP, "render", dir + "/" + tag};
+    argv.insert(argv.end(), std::begin(frames), std::end(frames));
+    std::string output;
+    ASSERT_TRUE(run_tool(argv, run, env, output)) << tag << ": " << output;
+}
+
+struct Variant {
+    const char* name;
+    const char* file;
+    BmpSpec spec;
+};
+
+const Variant variants[] = {
+    {"slide_1_bit", "sl0.dat", {.bits = 1}},
+    {"slide_4_bit", "sl0.dat", {.bits = 4}},
+    {"slide_8_bit", "sl0.dat", {.bits = 8}},
+    {"slide_555", "sl0.dat", {.bits = 16}},
+    {"slide_32_bit", "sl0.dat", {.bits = 32}},
+    {"slide_32_bit_zero_alpha", "sl0.dat", {.bits = 32, .alpha_mask = true}},
+    {"slide_top_down", "sl0.dat", {.height = -16}},
+    {"background_8_bit", "back.dat", {.width = 320, .height = 240, .bits = 8}},
+    {"background_32_bit_zero_alpha", "back.dat",
+     {.width = 320, .height = 240, .bits = 32, .alpha_mask = true}},
+};
+
+void PrintTo(const Variant& row, std::ostream* out) { *out << row.name; }
+
+class AcceptedVariant : public ::testing::TestWithParam<Variant> {};
+
+TEST_P(AcceptedVariant, DrawsThePlainPicturesFramesOnBothSdls)
+{
+    const Variant& v = GetParam();
+    BmpSpec plain = v.spec;
+    plain.bits = 24;
+    plain.alpha_mask = false;
+    plain.height = plain.height < 0 ? -plain.height : plain.height;
+
+    TempDir dir;
+    render(dir.path, v.file, plain, Sdl::classic, "plain");
+    render(dir.path, v.file, v.spec, Sdl::classic, "classic");
+    render(dir.path, v.file, v.spec, Sdl::compat, "compat");
+    if (HasFatalFailure())
+        return;
+    for (const char* frame : frames)
+        for (const char* tag : {"classic", "compat"}) {
+            std::string output;
+            const bool same = run_tool({FRAME_DUMP, "compare", dir.path + "/plain." + frame,
+                                        dir.path + "/" + tag + "." + frame},
+                                       dir.path, {}, output);
+            EXPECT_TRUE(same) << tag << ", frame " << frame << ": " << output;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AcceptedVariant, ::testing::ValuesIn(variants),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -1,0 +1,255 @@
+// The checks a picture and the module pass before any library reads them,
+// and the conversion that makes every BMP variant the same picture. In
+// process, on the SDL the tests link; the real program meets the same files
+// on both SDLs in failure/hostile_input_test.cpp.
+#include "hostile/hostile_media.h"
+#include "load/bmp_check.h"
+#include "load/picture_format.h"
+#include "load/xm_check.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+FileBytes view(Bytes& b)
+{
+    return {b.data(), b.size()};
+}
+
+struct BmpCase {
+    const char* name;
+    BmpSpec spec;
+    PictureRole role;
+    const char* refusal;   // nullptr: accepted; else a part of the reason
+};
+
+const BmpCase bmp_cases[] = {
+    {"plain_24_bit", {}, PictureRole::slide, nullptr},
+    {"top_down", {.height = -16}, PictureRole::slide, nullptr},
+    {"palette_1_bit", {.bits = 1}, PictureRole::slide, nullptr},
+    {"palette_4_bit", {.bits = 4}, PictureRole::slide, nullptr},
+    {"palette_8_bit", {.bits = 8}, PictureRole::slide, nullptr},
+    {"rgb_555", {.bits = 16}, PictureRole::slide, nullptr},
+    {"plain_32_bit", {.bits = 32}, PictureRole::slide, nullptr},
+    {"alpha_mask_32_bit", {.bits = 32, .alpha_mask = true}, PictureRole::slide, nullptr},
+    {"window_sized_slide", {.width = 320, .height = 240}, PictureRole::slide, nullptr},
+    {"background", {.width = 320, .height = 240, .bits = 8}, PictureRole::background, nullptr},
+    {"height_minus_2_to_31", {.width = 128, .stored_height = INT_MIN}, PictureRole::slide,
+     "larger than the 320 x 240 window"},
+    {"width_zero", {.stored_width = 0}, PictureRole::slide, "declares 0 x 16"},
+    {"height_zero", {.stored_height = 0}, PictureRole::slide, "declares 24 x 0"},
+    {"width_negative", {.stored_width = -5}, PictureRole::slide, "declares -5 x 16"},
+    {"huge_in_1_kb", {.width = 60000, .height = 60000, .bits = 8}, PictureRole::slide,
+     "60000 x 60000 pixels, larger"},
+    {"one_column_too_wide", {.width = 321, .height = 10}, PictureRole::slide, "larger"},
+    {"small_background", {.width = 64, .height = 64}, PictureRole::background,
+     "the background must be 320 x 240"},
+    {"pixels_cut_short", {.cut_to = 54 + 24 * 3 * 16 - 1}, PictureRole::slide,
+     "need more than the file's"},
+    {"palette_too_long", {.bits = 8, .colours_used = 1000}, PictureRole::slide,
+     "a palette of 1000 colours"},
+    {"header_cut_short", {.cut_to = 30}, PictureRole::slide, "cut short inside its header"},
+};
+
+void PrintTo(const BmpCase& c, std::ostream* out) { *out << c.name; }
+
+class BmpCheck : public ::testing::TestWithParam<BmpCase> {};
+
+TEST_P(BmpCheck, AcceptsOrRefusesWithItsReason)
+{
+    const BmpCase& c = GetParam();
+    Bytes bytes = hostile_bmp(c.spec);
+    const char* want = c.refusal;
+    Why why;
+    const bool accepted = check_bmp(view(bytes), c.role, why);
+    if (want == nullptr) {
+        EXPECT_TRUE(accepted) << why.text;
+    } else {
+        EXPECT_FALSE(accepted);
+        EXPECT_NE(std::string(why.text).find(want), std::string::npos) << why.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BmpCheck, ::testing::ValuesIn(bmp_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Not a BMP at all, and files too short to hold a header's fields.
+TEST(BmpCheck, ShortAndForeignFilesAreRefused)
+{
+    for (Bytes bytes : {Bytes{}, Bytes{'B', 'M'}, Bytes(200, 'Q')}) {
+        Why why;
+        EXPECT_FALSE(check_bmp(view(bytes), PictureRole::slide, why)) << bytes.size();
+    }
+}
+
+struct XmCase {
+    const char* name;
+    XmFault fault;
+    const char* refusal;
+};
+
+const XmCase xm_cases[] = {
+    {"sound", XmFault::none, nullptr},
+    {"mp3_sync_bytes", XmFault::mp3_sync, "not an XM module"},
+    {"odd_16_bit_sample", XmFault::odd_16bit, "odd number of bytes"},
+    {"sample_past_the_end", XmFault::sample_cut, "a sample past the end"},
+    {"pattern_past_the_end", XmFault::pattern_cut, "a pattern past the end"},
+    {"instruments_out_of_range", XmFault::counts, "header counts out of range"},
+};
+
+void PrintTo(const XmCase& c, std::ostream* out) { *out << c.name; }
+
+class XmCheck : public ::testing::TestWithParam<XmCase> {};
+
+TEST_P(XmCheck, AcceptsOrRefusesWithItsReason)
+{
+    const XmCase& c = GetParam();
+    Bytes bytes = hostile_xm(c.fault);
+    Why why;
+    const bool accepted = check_xm(view(bytes), why);
+    if (c.refusal == nullptr) {
+        EXPECT_TRUE(accepted) << why.text;
+    } else {
+        EXPECT_FALSE(accepted);
+        EXPECT_NE(std::string(why.text).find(c.refusal), std::string::npos) << why.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, XmCheck, ::testing::ValuesIn(xm_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every cut of a sound module is refused, and the walk never reads past the
+// cut (the sanitizer build shows an overrun).
+TEST(XmCheck, EveryTruncationIsRefused)
+{
+    const Bytes whole = hostile_xm(XmFault::none);
+    for (std::size_t size = 0; size < whole.size(); ++size) {
+        Bytes cut(whole.begin(), whole.begin() + std::ptrdiff_t(size));
+        Why why;
+        EXPECT_FALSE(check_xm(view(cut), why)) << "cut to " << size << " bytes";
+    }
+}
+
+// The project's own pictures and module pass unchanged.
+TEST(OwnMedia, PassEveryCheck)
+{
+    const std::filesystem::path res = TAVOLIN_RES_DIR;
+    for (int i = -1; i < 16; ++i) {
+        const std::string name = i < 0 ? "back.dat" : "sl" + std::to_string(i) + ".dat";
+        FileBytes file;
+        Why why;
+        ASSERT_TRUE(read_media_file((res / name).c_str(), 1 << 20, file, why)) << name;
+        EXPECT_TRUE(check_bmp(file, i < 0 ? PictureRole::background : PictureRole::slide, why))
+            << name << ": " << why.text;
+        free_media_file(file);
+    }
+    FileBytes module;
+    Why why;
+    ASSERT_TRUE(read_media_file((res / "zozom.xm").c_str(), 64 << 20, module, why)) << why.text;
+    EXPECT_TRUE(check_xm(module, why)) << why.text;
+    free_media_file(module);
+}
+
+// ---- conversion -------------------------------------------------------------
+
+// The picture's top-left 24 x 16 as the art spells it: '#' white, '.' red,
+// '?' anything else.
+std::string art_of(SDL_Surface* s)
+{
+    std::string art;
+    for (int y = 0; y < art_height(); ++y)
+        for (int x = 0; x < art_width(); ++x) {
+            Uint8 r, g, b;
+            const Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch +
+                             x * s->format->BytesPerPixel;
+            Uint32 v = 0;
+            for (int i = s->format->BytesPerPixel - 1; i >= 0; --i)
+                v = v << 8 | p[i];
+            SDL_GetRGB(v, s->format, &r, &g, &b);
+            art += r == 255 && g == 255 && b == 255 ? '#' : r == 255 && g == 0 && b == 0 ? '.'
+                                                                                         : '?';
+        }
+    return art;
+}
+
+SDL_Surface* load(const BmpSpec& spec)
+{
+    Bytes bytes = hostile_bmp(spec);
+    return SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+}
+
+void PrintTo(const BmpSpec& s, std::ostream* out)
+{
+    *out << s.bits << "-bit" << (s.alpha_mask ? " with alpha" : "")
+         << (s.height < 0 ? " top-down" : "");
+}
+
+class Conversion : public ::testing::TestWithParam<BmpSpec> {};
+
+TEST_P(Conversion, EveryVariantBecomesTheSameOpaqueSlide)
+{
+    SDL_Surface* loaded = load(GetParam());
+    ASSERT_NE(loaded, nullptr) << SDL_GetError();
+    SDL_Surface* slide = as_slide(loaded);
+    ASSERT_NE(slide, nullptr);
+    EXPECT_EQ(slide->format->Amask, 0u);
+    EXPECT_EQ(slide->format->palette, nullptr);
+    EXPECT_TRUE(slide->format->BitsPerPixel == 24 || slide->format->BitsPerPixel == 16);
+    EXPECT_EQ(art_of(slide), hostile_art);
+    if (slide != loaded)
+        SDL_FreeSurface(slide);
+    SDL_FreeSurface(loaded);
+}
+
+TEST_P(Conversion, EveryVariantBecomesTheScreensBackground)
+{
+    BmpSpec spec = GetParam();
+    spec.width = 320;
+    spec.height = spec.height < 0 ? -240 : 240;
+    SDL_Surface* loaded = load(spec);
+    ASSERT_NE(loaded, nullptr) << SDL_GetError();
+    SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0,
+                                               0x001f, 0);
+    SDL_Surface* back = as_background(loaded, screen->format);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->format->BitsPerPixel, 16);
+    EXPECT_EQ(back->format->Rmask, 0xf800u);
+    EXPECT_EQ(back->format->Gmask, 0x07e0u);
+    EXPECT_EQ(art_of(back), hostile_art);
+    if (back != loaded)
+        SDL_FreeSurface(back);
+    SDL_FreeSurface(loaded);
+    SDL_FreeSurface(screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, Conversion,
+                         ::testing::Values(BmpSpec{}, BmpSpec{.height = -16}, BmpSpec{.bits = 1},
+                                           BmpSpec{.bits = 4}, BmpSpec{.bits = 8},
+                                           BmpSpec{.bits = 16}, BmpSpec{.bits = 32},
+                                           BmpSpec{.bits = 32, .alpha_mask = true}),
+                         [](const auto& info) {
+                             const BmpSpec& s = info.param;
+                             return "bits_" + std::to_string(s.bits) +
+                                    (s.alpha_mask ? "_alpha" : "") +
+                                    (s.height < 0 ? "_top_down" : "");
+                         });
+
+// A 5-6-5 slide, which the project's own pictures are, is drawn as loaded:
+// converting it would change the frames it fades through.
+TEST(Conversion, A565SlideIsKeptAsItIs)
+{
+    SDL_Surface* p = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 16, 0xf800, 0x07e0, 0x001f, 0);
+    EXPECT_EQ(as_slide(p), p);
+    SDL_Surface* screen_like = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 16, 0xf800, 0x07e0,
+                                                    0x001f, 0);
+    EXPECT_EQ(as_background(p, screen_like->format), p);
+    SDL_FreeSurface(screen_like);
+    SDL_FreeSurface(p);
+}
+
+} // namespace

@@ -13,7 +13,6 @@ struct Rgb8 {
 };
 
 constexpr Uint32 slide_red = 0xff0000, slide_green = 0x00ff00, slide_blue = 0x0000ff;
-constexpr Uint32 kept_red = 0xf800, kept_green = 0x07e0, kept_blue = 0x001f;
 
 bool has_format(const SDL_PixelFormat* f, int bits, Uint32 r, Uint32 g, Uint32 b)
 {
@@ -107,8 +106,7 @@ SDL_Surface* as_background(SDL_Surface* picture, const SDL_PixelFormat* screen_f
 
 SDL_Surface* as_slide(SDL_Surface* picture)
 {
-    if (has_format(picture->format, 24, slide_red, slide_green, slide_blue) ||
-        has_format(picture->format, 16, kept_red, kept_green, kept_blue))
+    if (has_format(picture->format, 24, slide_red, slide_green, slide_blue))
         return picture;
     return converted(picture, 24, slide_red, slide_green, slide_blue);
 }

@@ -12,6 +12,6 @@
 // or null when no surface can be had.
 SDL_Surface* as_background(SDL_Surface* picture, const SDL_PixelFormat* screen_format);
 // A picture as a slide: 24-bit RGB without alpha, so that the fade keeps its
-// 8-bit per-surface alpha. A 5-6-5 picture without alpha stays as it is: it
-// fades alike on both, and converting it would change its frames.
+// 8-bit per-surface alpha (SDL fades a 16-bit source with 5-bit alpha). The
+// picture itself when it already is one, as the project's own slides are.
 SDL_Surface* as_slide(SDL_Surface* picture);

@@ -24,21 +24,23 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Sdl { classic, compat };
-
-const char* sdl_name(Sdl sdl)
-{
-    return sdl == Sdl::classic ? "classic" : "compat";
-}
-
-// The environment that puts the program on sdl; empty when it cannot be had.
+// Adds what puts the program on sdl to env; false where this machine lacks
+// that SDL 1.2 (classic SDL on Debian 13, say).
 bool add_sdl(std::vector<std::string>& env, Sdl sdl)
 {
-    if (sdl == Sdl::classic)
-        return true;
-    const std::string lib = sdl12_compat_dir();
-    env.push_back("LD_LIBRARY_PATH=" + lib);
-    return !lib.empty();
+    const SdlLibrary lib = find_sdl(sdl);
+    env.insert(env.end(), lib.env.begin(), lib.env.end());
+    return lib.here;
+}
+
+// The SDL 1.2 libraries this machine has, classic first.
+std::vector<Sdl> sdls_here()
+{
+    std::vector<Sdl> here;
+    for (const Sdl sdl : {Sdl::classic, Sdl::compat})
+        if (find_sdl(sdl).here)
+            here.push_back(sdl);
+    return here;
 }
 
 std::vector<std::string> tavolin_lines(const std::string& text)
@@ -110,10 +112,8 @@ class HostileInput : public ::testing::TestWithParam<std::tuple<HostileFile, Sdl
 
 void expect_refused(Child& child, const HostileFile& row)
 {
-    const std::optional<int> status = wait_exit(child, 10s);
-    if (!status)
-        kill_child(child);
-    ASSERT_TRUE(status) << "still running 10 s after start";
+    const std::optional<int> status = wait_or_kill(child, hang_limit);
+    ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s after start";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
     const std::vector<std::string> lines = tavolin_lines(child.stderr_text);
     ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
@@ -126,16 +126,14 @@ void expect_silent(Child& child, const HostileFile& row)
     const bool warned = wait_until([&] {
         drain_stderr(child);
         return handles_stop_signals(child.pid) && !tavolin_lines(child.stderr_text).empty();
-    }, 10s);
+    }, hang_limit);
     const std::optional<int> early = wait_exit(child, 500ms);
     ASSERT_FALSE(early) << "ended by itself: " << describe_status(*early) << "\n"
                         << child.stderr_text;
-    ASSERT_TRUE(warned) << "no warning within 10 s: " << child.stderr_text;
+    ASSERT_TRUE(warned) << "no warning: " << child.stderr_text;
     kill(child.pid, SIGTERM);
-    const std::optional<int> status = wait_exit(child, 5s);
-    if (!status)
-        kill_child(child);
-    ASSERT_TRUE(status) << "SIGTERM did not end it within 5 s";
+    const std::optional<int> status = wait_or_kill(child, hang_limit);
+    ASSERT_TRUE(status) << "SIGTERM did not end it";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
     const std::vector<std::string> lines = tavolin_lines(child.stderr_text);
     ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
@@ -147,10 +145,11 @@ TEST_P(HostileInput, EndsAsTheRowSays)
 {
     const auto& [row, sdl] = GetParam();
     TempDir dir;
-    write_fixture_res(dir.path);
+    ASSERT_TRUE(write_res(dir.path + "/res"));
     row.make(dir.path + "/" + row.file);
     std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
-    ASSERT_TRUE(add_sdl(env, sdl)) << "scripts/sdl12-compat.sh found no sdl12-compat";
+    if (!add_sdl(env, sdl))
+        GTEST_SKIP() << find_sdl(sdl).why_not;
     Child child = spawn({intro_binary()}, dir.path, env);
     if (row.outcome == Outcome::refused)
         expect_refused(child, row);
@@ -240,31 +239,32 @@ TEST_P(OddSurroundings, EndsCleanlyOnItsStopSignal)
 {
     const auto& [row, sdl] = GetParam();
     TempDir dir;
-    write_fixture_res(dir.path);
+    ASSERT_TRUE(write_res(dir.path + "/res"));
     if (row.bad_music)
         write_file(dir.path + "/res/zozom.xm", hostile_xm(XmFault::mp3_sync));
     XServer x;
     std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
+    if (!add_sdl(env, sdl))
+        GTEST_SKIP() << find_sdl(sdl).why_not;
     if (row.x11) {
-        ASSERT_TRUE(x.start(81)) << "no Xvfb could be started on :81..:89";
+        if (const std::string why = missing_programs({"Xvfb"}); !why.empty())
+            GTEST_SKIP() << why;
+        ASSERT_TRUE(x.start()) << "no Xvfb could be started";
         env.push_back("SDL_VIDEODRIVER=x11");
         env.push_back("DISPLAY=" + x.display());
     } else {
         env.push_back("SDL_VIDEODRIVER=dummy");
     }
-    ASSERT_TRUE(add_sdl(env, sdl)) << "scripts/sdl12-compat.sh found no sdl12-compat";
 
     Child child = start_with_stderr(dir.path, env, row.err);
-    ASSERT_TRUE(wait_until([&] { return handles_stop_signals(child.pid); }, 10s))
-        << "no stop handlers within 10 s";
+    ASSERT_TRUE(wait_until([&] { return handles_stop_signals(child.pid); }, hang_limit))
+        << "no stop handlers";
     const std::optional<int> early = wait_exit(child, row.stop_after);
     ASSERT_FALSE(early) << "ended by itself: " << describe_status(*early) << "\n"
                         << child.stderr_text;
     kill(child.pid, row.stop_signal);
-    const std::optional<int> status = wait_exit(child, 5s);
-    if (!status)
-        kill_child(child);
-    ASSERT_TRUE(status) << "did not end within 5 s of the signal";
+    const std::optional<int> status = wait_or_kill(child, hang_limit);
+    ASSERT_TRUE(status) << "did not end after the signal";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
     if (row.err == Stderr::pipe)
         EXPECT_TRUE(tavolin_lines(child.stderr_text).empty()) << child.stderr_text;
@@ -283,21 +283,19 @@ INSTANTIATE_TEST_SUITE_P(
 // on the terminal and sdl12-compat to a window nobody sees: one line, status 1.
 TEST(NoDisplay, AWindowlessFallbackIsRefused)
 {
-    for (const Sdl sdl : {Sdl::classic, Sdl::compat}) {
+    for (const Sdl sdl : sdls_here()) {
         SCOPED_TRACE(sdl_name(sdl));
         TempDir dir, runtime;
-        write_fixture_res(dir.path);
+        ASSERT_TRUE(write_res(dir.path + "/res"));
         chmod(runtime.path.c_str(), 0700);
         // Unset rather than empty: an empty SDL_VIDEODRIVER names no driver.
         std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER", "DISPLAY",
                                         "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime.path,
                                         "ASAN_OPTIONS=detect_leaks=0"};
-        ASSERT_TRUE(add_sdl(env, sdl)) << "scripts/sdl12-compat.sh found no sdl12-compat";
+        add_sdl(env, sdl);
         Child child = start_with_stderr(dir.path, env, Stderr::pipe);
-        const std::optional<int> status = wait_exit(child, 10s);
-        if (!status)
-            kill_child(child);
-        ASSERT_TRUE(status) << "still running 10 s after start";
+        const std::optional<int> status = wait_or_kill(child, hang_limit);
+        ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s after start";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
         const std::vector<std::string> lines = tavolin_lines(child.stderr_text);
         ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
@@ -328,11 +326,11 @@ void render(const std::string& dir, const std::string& file, const BmpSpec& spec
             const std::string& tag)
 {
     const std::string run = dir + "/" + tag;
-    write_fixture_res(run);
+    ASSERT_TRUE(write_res(run + "/res"));
     write_file(run + "/res/" + file, hostile_bmp(spec));
     std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
                                     "ASAN_OPTIONS=detect_leaks=0"};
-    ASSERT_TRUE(add_sdl(env, sdl)) << "scripts/sdl12-compat.sh found no sdl12-compat";
+    ASSERT_TRUE(add_sdl(env, sdl)) << find_sdl(sdl).why_not;
     std::vector<std::string> argv = {FRAME_DUMP, "render", dir + "/" + tag};
     argv.insert(argv.end(), std::begin(frames), std::end(frames));
     std::string output;
@@ -370,14 +368,18 @@ TEST_P(AcceptedVariant, DrawsThePlainPicturesFramesOnBothSdls)
     plain.alpha_mask = false;
     plain.height = plain.height < 0 ? -plain.height : plain.height;
 
+    const std::vector<Sdl> here = sdls_here();
+    if (here.empty())
+        GTEST_SKIP() << "scripts/sdl12-compat.sh finds no SDL 1.2 at all";
     TempDir dir;
-    render(dir.path, v.file, plain, Sdl::classic, "plain");
-    render(dir.path, v.file, v.spec, Sdl::classic, "classic");
-    render(dir.path, v.file, v.spec, Sdl::compat, "compat");
+    render(dir.path, v.file, plain, here[0], "plain");
+    for (const Sdl sdl : here)
+        render(dir.path, v.file, v.spec, sdl, sdl_name(sdl));
     if (HasFatalFailure())
         return;
     for (const char* frame : frames)
-        for (const char* tag : {"classic", "compat"}) {
+        for (const Sdl sdl : here) {
+            const std::string tag = sdl_name(sdl);
             std::string output;
             const bool same = run_tool({FRAME_DUMP, "compare", dir.path + "/plain." + frame,
                                         dir.path + "/" + tag + "." + frame},

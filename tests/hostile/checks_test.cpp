@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -239,16 +240,29 @@ INSTANTIATE_TEST_SUITE_P(Variants, Conversion,
                                     (s.height < 0 ? "_top_down" : "");
                          });
 
-// A 5-6-5 slide, which the project's own pictures are, is drawn as loaded:
-// converting it would change the frames it fades through.
-TEST(Conversion, A565SlideIsKeptAsItIs)
+// A 5-6-5 slide is widened to 24 bits, so that its fade has 8-bit alpha; at
+// full strength the screen gets back exactly the pixels it stored. A
+// background already in the screen's format is drawn as loaded.
+TEST(Conversion, A565SlideBecomes24BitAndKeepsItsPixels)
 {
     SDL_Surface* p = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 16, 0xf800, 0x07e0, 0x001f, 0);
-    EXPECT_EQ(as_slide(p), p);
-    SDL_Surface* screen_like = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 16, 0xf800, 0x07e0,
-                                                    0x001f, 0);
-    EXPECT_EQ(as_background(p, screen_like->format), p);
-    SDL_FreeSurface(screen_like);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            reinterpret_cast<Uint16*>(static_cast<Uint8*>(p->pixels) + y * p->pitch)[x] =
+                Uint16(0x9e3b * (y * 8 + x + 1));
+    SDL_Surface* wide = as_slide(p);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_NE(wide, p);
+    EXPECT_EQ(wide->format->BitsPerPixel, 24);
+    SDL_Surface* back = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 8, 16, 0xf800, 0x07e0, 0x001f, 0);
+    ASSERT_EQ(SDL_BlitSurface(wide, nullptr, back, nullptr), 0);
+    for (int y = 0; y < 8; ++y)
+        EXPECT_EQ(std::memcmp(static_cast<Uint8*>(back->pixels) + y * back->pitch,
+                              static_cast<Uint8*>(p->pixels) + y * p->pitch, 16), 0)
+            << "row " << y;
+    EXPECT_EQ(as_background(p, back->format), p);
+    SDL_FreeSurface(back);
+    SDL_FreeSurface(wide);
     SDL_FreeSurface(p);
 }
 

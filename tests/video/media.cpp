@@ -225,7 +225,7 @@ bool start_reference(ReferenceIntro& r)
         return false;
     r.screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
     attach_screen(r.screen);
-    return true;
+    return prepare_pictures(r.s);
 }
 
 void stop_reference(ReferenceIntro& r)

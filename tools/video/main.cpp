@@ -330,6 +330,10 @@ int main(int argc, char* argv[])
         return 1;
     SDL_Surface* frame = make_screen();
     attach_screen(frame);
+    if (!prepare_pictures(s)) {
+        SDL_FreeSurface(frame);
+        return 1;
+    }
 
     const bool ok = opt.poster_frame >= 0 ? render_poster(s, opt) : render_video(s, opt);
     SDL_FreeSurface(frame);

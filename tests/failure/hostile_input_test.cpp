@@ -1,12 +1,13 @@
 // The real program meets hostile and odd input, on classic SDL 1.2 and on
-// sdl12-compat: pictures and modules made by hostile/hostile_media.h, special
+// sdl12-compat: pictures and modules made by support/hostile_media.h, special
 // files in res/, odd standard descriptors, signals and no display. Each row
 // says what must happen; the sanitizer build runs the same rows on the
 // sanitized program. Last, every BMP variant the intro accepts must draw the
 // frames the plain 24-bit picture draws, on both SDLs.
 #include "failure/fixture.h"
 #include "failure/xwindow.h"
-#include "hostile/hostile_media.h"
+#include "support/hostile_media.h"
+#include "support/media.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ struct HostileFile {
 
 void write_bmp(const std::string& path, const BmpSpec& spec)
 {
-    write_file(path, hostile_bmp(spec));
+    write_bytes(path, hostile_bmp(spec));
 }
 
 void make_fifo(const std::string& path)
@@ -98,10 +99,10 @@ const HostileFile hostile_files[] = {
      Outcome::refused, "No such file or directory"},
     {"module_fifo", "res/zozom.xm", make_fifo, Outcome::silent, "not a regular file"},
     {"module_mp3_sync", "res/zozom.xm",
-     [](const std::string& p) { write_file(p, hostile_xm(XmFault::mp3_sync)); },
+     [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::mp3_sync)); },
      Outcome::silent, "not an XM module"},
     {"module_odd_16_bit_sample", "res/zozom.xm",
-     [](const std::string& p) { write_file(p, hostile_xm(XmFault::odd_16bit)); },
+     [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::odd_16bit)); },
      Outcome::silent, "odd number of bytes"},
 };
 
@@ -241,7 +242,7 @@ TEST_P(OddSurroundings, EndsCleanlyOnItsStopSignal)
     TempDir dir;
     ASSERT_TRUE(write_res(dir.path + "/res"));
     if (row.bad_music)
-        write_file(dir.path + "/res/zozom.xm", hostile_xm(XmFault::mp3_sync));
+        write_bytes(dir.path + "/res/zozom.xm", hostile_xm(XmFault::mp3_sync));
     XServer x;
     std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
     if (!add_sdl(env, sdl))
@@ -327,7 +328,7 @@ void render(const std::string& dir, const std::string& file, const BmpSpec& spec
 {
     const std::string run = dir + "/" + tag;
     ASSERT_TRUE(write_res(run + "/res"));
-    write_file(run + "/res/" + file, hostile_bmp(spec));
+    write_bytes(run + "/res/" + file, hostile_bmp(spec));
     std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
                                     "ASAN_OPTIONS=detect_leaks=0"};
     ASSERT_TRUE(add_sdl(env, sdl)) << find_sdl(sdl).why_not;

@@ -2,7 +2,8 @@
 // and the conversion that makes every BMP variant the same picture. In
 // process, on the SDL the tests link; the real program meets the same files
 // on both SDLs in failure/hostile_input_test.cpp.
-#include "hostile/hostile_media.h"
+#include "support/hostile_media.h"
+#include "support/media.h"
 #include "load/bmp_check.h"
 #include "load/picture_format.h"
 #include "load/xm_check.h"

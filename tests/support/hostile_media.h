@@ -4,12 +4,11 @@
 // colours, so every variant that loads holds the same picture.
 #pragma once
 
+#include "le_bytes.h"
+
 #include <climits>
 #include <cstdint>
 #include <string>
-#include <vector>
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Two colours every BMP depth stores exactly: white ('#') and red ('.').
 extern const char* const hostile_art;     // 24 x 16 pixels
@@ -42,4 +41,3 @@ enum class XmFault {
 };
 Bytes hostile_xm(XmFault fault);
 
-bool write_file(const std::string& path, const Bytes& bytes);

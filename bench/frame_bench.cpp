@@ -73,8 +73,8 @@ void BM_ComposeFrame(benchmark::State& state)
     prepare_running_intro(s, int(state.range(0)), int(state.range(1)));
     for (auto _ : state)
         compose_frame(s);
-    state.SetLabel(std::string(state.range(0) == 16 ? "5-6-5" : "24-bit") + " background, " +
-                   (state.range(1) == 16 ? "5-6-5" : "24-bit") + " slides");
+    state.SetLabel(std::string(state.range(0) == 16 ? "5-6-5" : "24-bit") + " background, "
+                   + (state.range(1) == 16 ? "5-6-5" : "24-bit") + " slides");
     state.counters["budget_us"] = 150;
     state.counters["lit_cells"] = count_lit_cells(s);
 }
@@ -124,8 +124,8 @@ void BM_SetAlphaThenBlit(benchmark::State& state)
         SDL_SetAlpha(slide, flags, Uint8(alpha));
         SDL_UpperBlit(slide, nullptr, screen, &s.slide_rect);
     }
-    state.SetLabel(std::string(state.range(0) == 16 ? "5-6-5" : "24-bit") +
-                   (state.range(1) != 0 ? ", SRCALPHA|RLEACCEL" : ", SRCALPHA only"));
+    state.SetLabel(std::string(state.range(0) == 16 ? "5-6-5" : "24-bit")
+                   + (state.range(1) != 0 ? ", SRCALPHA|RLEACCEL" : ", SRCALPHA only"));
 }
 
 void BM_SetAlphaAlone(benchmark::State& state)
@@ -210,7 +210,11 @@ void formats(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(BM_ComposeFrame)->ArgNames({"bits", "slide_bits"})->Args({24, 24})->Args({16, 24})->Args({16, 16});
+BENCHMARK(BM_ComposeFrame)
+    ->ArgNames({"bits", "slide_bits"})
+    ->Args({24, 24})
+    ->Args({16, 24})
+    ->Args({16, 16});
 BENCHMARK(BM_BackgroundBlit)->Apply(formats);
 BENCHMARK(BM_SlideshowStep)->Apply(formats);
 BENCHMARK(BM_SlideBlitAtAlpha)->ArgNames({"bits", "alpha"})->ArgsProduct({{24, 16}, {1, 128, 255}});

@@ -26,9 +26,8 @@ namespace {
 
 constexpr const char* background_path = "res/back.dat";
 constexpr const char* slide_paths[slide_count] = {
-    "res/sl0.dat",  "res/sl1.dat",  "res/sl2.dat",  "res/sl3.dat",
-    "res/sl4.dat",  "res/sl5.dat",  "res/sl6.dat",  "res/sl7.dat",
-    "res/sl8.dat",  "res/sl9.dat",  "res/sl10.dat", "res/sl11.dat",
+    "res/sl0.dat",  "res/sl1.dat",  "res/sl2.dat",  "res/sl3.dat",  "res/sl4.dat",  "res/sl5.dat",
+    "res/sl6.dat",  "res/sl7.dat",  "res/sl8.dat",  "res/sl9.dat",  "res/sl10.dat", "res/sl11.dat",
     "res/sl12.dat", "res/sl13.dat", "res/sl14.dat", "res/sl15.dat",
 };
 constexpr const char* music_path = "res/zozom.xm";
@@ -63,8 +62,10 @@ void stop_signal_handler(int)
 
 static void report_picture(const char* path, const char* why, const char* cwd)
 {
-    std::fprintf(stderr, "tavolin2: cannot load %s: %s (res/ is looked up in the folder "
-                 "the intro was started from, %s)\n", path, why, cwd);
+    std::fprintf(stderr,
+                 "tavolin2: cannot load %s: %s (res/ is looked up in the folder "
+                 "the intro was started from, %s)\n",
+                 path, why, cwd);
 }
 
 // The file is read and its header checked first; SDL loads it from those
@@ -157,15 +158,16 @@ bool open_window(IntroState& s)
     if (no_display(driver, sizeof driver)) {
         // After SDL_Quit: the text-art drivers give the terminal back only then.
         close_window_failed(s);
-        std::fprintf(stderr, "tavolin2: no display to open a window on (SDL found only its "
-                     "windowless \"%s\" video driver)\n", driver);
+        std::fprintf(stderr,
+                     "tavolin2: no display to open a window on (SDL found only its "
+                     "windowless \"%s\" video driver)\n",
+                     driver);
         return false;
     }
     SDL_ShowCursor(0);
     SDL_Surface* window = SDL_SetVideoMode(window_width, window_height, window_bits, 0);
     if (window == nullptr) {
-        std::fprintf(stderr, "tavolin2: cannot open a 320x240 16-bit window: %s\n",
-                     SDL_GetError());
+        std::fprintf(stderr, "tavolin2: cannot open a 320x240 16-bit window: %s\n", SDL_GetError());
         close_window_failed(s);
         return false;
     }
@@ -188,8 +190,8 @@ static bool convert_picture(SDL_Surface*& picture, SDL_Surface* converted)
 
 bool prepare_pictures(IntroState& s)
 {
-    bool ok = convert_picture(s.background_image, as_background(s.background_image,
-                                                                 screen->format));
+    bool ok =
+        convert_picture(s.background_image, as_background(s.background_image, screen->format));
     for (SDL_Surface*& slide : s.slide_images)
         ok = ok && convert_picture(slide, as_slide(slide));
     if (!ok) {
@@ -223,8 +225,7 @@ static void free_music(IntroState& s)
 void start_music(IntroState& s)
 {
     if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) < 0) {
-        std::fprintf(stderr, "tavolin2: no audio (%s); running without music\n",
-                     Mix_GetError());
+        std::fprintf(stderr, "tavolin2: no audio (%s); running without music\n", Mix_GetError());
         return;
     }
     Why why;

@@ -69,8 +69,8 @@ std::string shown_pair(int a, int b)
 {
     std::string s;
     for (int r = 2; r <= 14; ++r)
-        s += row_picture(row(a, r)).substr(0, 7) + "  " + row_picture(row(b, r)).substr(0, 7)
-             + "\n";
+        s +=
+            row_picture(row(a, r)).substr(0, 7) + "  " + row_picture(row(b, r)).substr(0, 7) + "\n";
     return s;
 }
 
@@ -163,8 +163,8 @@ TEST(FontGlyphs, LookAlikesDifferInEnoughShownPixels)
         {'8', 'B', 5}, {'5', 'S', 5}, {'1', 'I', 5},
     };
     for (const Pair& p : pairs)
-        EXPECT_GE(shown_difference(p.a, p.b), p.at_least)
-            << p.a << " and " << p.b << "\n" << shown_pair(p.a, p.b);
+        EXPECT_GE(shown_difference(p.a, p.b), p.at_least) << p.a << " and " << p.b << "\n"
+                                                          << shown_pair(p.a, p.b);
 }
 
 TEST(FontGlyphs, NulSpaceAndNoBreakSpaceAreBlank)

@@ -13,9 +13,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -40,7 +40,8 @@ std::string run(const std::string& command)
     std::string out;
     if (std::FILE* p = popen((command + " 2>&1").c_str(), "r")) {
         char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            out.append(buf, n);
         pclose(p);
     }
     return out;
@@ -58,20 +59,21 @@ std::vector<std::int16_t> read_pcm(const fs::path& path, std::size_t first)
     auto bytes = read_bytes(path);
     std::vector<std::int16_t> s;
     for (std::size_t i = first; i + 1 < bytes.size(); i += 2)
-        s.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                              static_cast<std::uint8_t>(bytes[i + 1]) << 8));
+        s.push_back(static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[i])
+                                              | static_cast<std::uint8_t>(bytes[i + 1]) << 8));
     return s;
 }
 
 int peak(const std::vector<std::int16_t>& s, std::size_t from, std::size_t to)
 {
     int p = 0;
-    for (std::size_t i = from; i < to && i < s.size(); ++i) p = std::max(p, std::abs(static_cast<int>(s[i])));
+    for (std::size_t i = from; i < to && i < s.size(); ++i)
+        p = std::max(p, std::abs(static_cast<int>(s[i])));
     return p;
 }
 
 class Music : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { fs::create_directories(work_dir); }
     void TearDown() override { fs::remove_all(work_dir); }
 };
@@ -125,7 +127,8 @@ TEST_F(Music, PlaysThroughSdlMixerLoudButUnclipped)
     SDL_Quit();
 
     auto s = read_pcm(raw, 0);
-    auto first = std::find_if(s.begin(), s.end(), [](std::int16_t v) { return v != 0; }) - s.begin();
+    auto first =
+        std::find_if(s.begin(), s.end(), [](std::int16_t v) { return v != 0; }) - s.begin();
     ASSERT_GT(s.size() - first, 150u * 44100) << "less than 150 s of music was mixed";
 
     // Over the whole song and its restart: loud (above -12 dBFS), never at
@@ -134,7 +137,8 @@ TEST_F(Music, PlaysThroughSdlMixerLoudButUnclipped)
     EXPECT_GT(top, 32768 / 4);
     EXPECT_LT(top, 32767);
     for (std::size_t at = first; at + 10 * 44100 <= s.size(); at += 10 * 44100)
-        EXPECT_GT(peak(s, at, at + 10 * 44100), 32768 / 16) << "quiet at " << (at - first) / 44100 << " s";
+        EXPECT_GT(peak(s, at, at + 10 * 44100), 32768 / 16)
+            << "quiet at " << (at - first) / 44100 << " s";
 }
 
 // ---------------------------------------------------- libopenmpt, libxmp ---
@@ -142,14 +146,16 @@ TEST_F(Music, PlaysThroughSdlMixerLoudButUnclipped)
 double openmpt_seconds(const std::string& info)
 {
     std::smatch m;
-    if (!std::regex_search(info, m, std::regex(R"(Duration\.+: (\d+):(\d+)\.(\d+))"))) return -1;
+    if (!std::regex_search(info, m, std::regex(R"(Duration\.+: (\d+):(\d+)\.(\d+))")))
+        return -1;
     return std::stoi(m[1]) * 60 + std::stoi(m[2]) + std::stoi(m[3]) / 1000.0;
 }
 
 double xmp_seconds(const std::string& info)
 {
     std::smatch m;
-    if (!std::regex_search(info, m, std::regex(R"(Duration\s*: (\d+)min(\d+)s)"))) return -1;
+    if (!std::regex_search(info, m, std::regex(R"(Duration\s*: (\d+)min(\d+)s)")))
+        return -1;
     return std::stoi(m[1]) * 60 + std::stoi(m[2]);
 }
 
@@ -175,8 +181,8 @@ TEST_F(Music, OpenmptAndXmpRendersAreLoudButUnclipped)
     const fs::path openmpt_wav = work_dir / "render.xm.wav", xmp_wav = work_dir / "xmp.wav";
     fs::remove(openmpt_wav);
     fs::remove(xmp_wav);
-    run("openmpt123 --quiet --render --output-type wav --samplerate 44100 --no-float --dither 0 '" +
-        copy.string() + "'");
+    run("openmpt123 --quiet --render --output-type wav --samplerate 44100 --no-float --dither 0 '"
+        + copy.string() + "'");
     run("xmp -q -o '" + xmp_wav.string() + "' '" + copy.string() + "'");
     for (const fs::path& wav : {openmpt_wav, xmp_wav}) {
         auto s = read_pcm(wav, 44);
@@ -197,7 +203,8 @@ struct Sound {
 std::uint32_t little(const std::vector<char>& b, std::size_t at, int bytes)
 {
     std::uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(b[at + i]);
+    for (int i = bytes - 1; i >= 0; --i)
+        v = v << 8 | static_cast<std::uint8_t>(b[at + i]);
     return v;
 }
 
@@ -232,7 +239,8 @@ double level_db(const Sound& s, double from, double to)
     auto a = static_cast<std::size_t>(from * s.rate);
     auto b = std::min(s.mono.size(), static_cast<std::size_t>(to * s.rate));
     double sum = 1e-9;
-    for (std::size_t i = a; i < b; ++i) sum += s.mono[i] * s.mono[i];
+    for (std::size_t i = a; i < b; ++i)
+        sum += s.mono[i] * s.mono[i];
     return 10 * std::log10(sum / std::max<std::size_t>(1, b - a) / (32768.0 * 32768.0));
 }
 
@@ -241,8 +249,8 @@ Sound render_openmpt()
     const fs::path copy = work_dir / "arrangement.xm", wav = work_dir / "arrangement.xm.wav";
     fs::copy_file(module_path, copy, fs::copy_options::overwrite_existing);
     fs::remove(wav);
-    run("openmpt123 --quiet --render --output-type wav --samplerate 44100 --no-float --dither 0 '" +
-        copy.string() + "'");
+    run("openmpt123 --quiet --render --output-type wav --samplerate 44100 --no-float --dither 0 '"
+        + copy.string() + "'");
     return read_wav(wav);
 }
 
@@ -327,11 +335,13 @@ double share_above_db(const Sound& s, double hz)
     for (std::size_t at = 0; at + n <= s.mono.size(); at += n) {
         for (std::size_t i = 0; i < n; ++i)
             x[i] = s.mono[at + i] * (0.5 - 0.5 * std::cos(2 * M_PI * i / n));
-        for (std::size_t i = 1, j = 0; i < n; ++i) {  // bit-reversed order
+        for (std::size_t i = 1, j = 0; i < n; ++i) { // bit-reversed order
             std::size_t bit = n >> 1;
-            for (; j & bit; bit >>= 1) j ^= bit;
+            for (; j & bit; bit >>= 1)
+                j ^= bit;
             j ^= bit;
-            if (i < j) std::swap(x[i], x[j]);
+            if (i < j)
+                std::swap(x[i], x[j]);
         }
         for (std::size_t len = 2; len <= n; len <<= 1) {
             std::complex<double> step = std::polar(1.0, -2 * M_PI / len);
@@ -347,7 +357,8 @@ double share_above_db(const Sound& s, double hz)
         for (std::size_t k = 1; k < n / 2; ++k) {
             double power = std::norm(x[k]);
             total += power;
-            if (k * static_cast<double>(s.rate) / n >= hz) above += power;
+            if (k * static_cast<double>(s.rate) / n >= hz)
+                above += power;
         }
     }
     return 10 * std::log10(above / total);
@@ -389,7 +400,8 @@ TEST_F(Music, GenerationIsDeterministic)
 {
     const fs::path one = work_dir / "one.xm", two = work_dir / "two.xm";
     for (const fs::path& out : {one, two})
-        ASSERT_EQ(std::system(("'" XMGEN "' '" TAVOLIN_SONG "' '" + out.string() + "'").c_str()), 0);
+        ASSERT_EQ(std::system(("'" XMGEN "' '" TAVOLIN_SONG "' '" + out.string() + "'").c_str()),
+                  0);
     auto a = read_bytes(one);
     EXPECT_GT(a.size(), 336u);
     EXPECT_EQ(a, read_bytes(two));
@@ -399,8 +411,7 @@ TEST_F(Music, GenerationIsDeterministic)
 // The compiler refuses a song that does not add up, naming the line.
 TEST_F(Music, SongErrorsNameTheLine)
 {
-    const std::string head =
-        "instrument lead lead 40\nchannel a lead\nchannel b lead\n";
+    const std::string head = "instrument lead lead 40\nchannel a lead\nchannel b lead\n";
     struct Case {
         const char* what;
         std::string text;
@@ -408,7 +419,8 @@ TEST_F(Music, SongErrorsNameTheLine)
     } cases[] = {
         {"a short line", head + "section s\na C4:16\nb .:64\nend\norder s\n", ":5:"},
         {"an overlong line", head + "section s\na .:64\nb (C4:16)*5\nend\norder s\n", ":6:"},
-        {"an unknown chord", head + "figure f C3 1:4\nsection s\nchords Hm:64\na = f\nb .:64\nend\norder s\n", ":6:"},
+        {"an unknown chord",
+         head + "figure f C3 1:4\nsection s\nchords Hm:64\na = f\nb .:64\nend\norder s\n", ":6:"},
         {"a missing section", head + "order nowhere\n", ":4:"},
         {"a short line after a section",
          head + "section s\na .:64\nb .:64\nend\nsection t\na C4:16\nb .:64\nend\norder s t\n",
@@ -418,7 +430,8 @@ TEST_F(Music, SongErrorsNameTheLine)
     for (const auto& c : cases) {
         const fs::path song = work_dir / "bad.song", out = work_dir / "bad.xm";
         std::ofstream(song) << c.text;
-        std::string said = run("{ '" XMGEN "' '" + song.string() + "' '" + out.string() + "'; echo status $?; }");
+        std::string said =
+            run("{ '" XMGEN "' '" + song.string() + "' '" + out.string() + "'; echo status $?; }");
         EXPECT_NE(said.find(c.line), std::string::npos) << c.what << ": " << said;
         EXPECT_EQ(said.find("status 0"), std::string::npos) << c.what;
     }

@@ -7,10 +7,10 @@
 #include "effects/scroller.h"
 #include "support/fixtures.h"
 
-#include <gtest/gtest.h>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 
@@ -70,8 +70,8 @@ void paint_background(SDL_Surface* target)
 
 struct Strip {
     const char* name;
-    unsigned lit_per_256;   // how dense the random strip is
-    int pitch;              // screen pitch in bytes, 0 for 640
+    unsigned lit_per_256; // how dense the random strip is
+    int pitch;            // screen pitch in bytes, 0 for 640
     std::int32_t first_phase;
 };
 
@@ -86,18 +86,22 @@ struct RecordedRun {
 };
 
 const RecordedRun recorded_runs[] = {
-    {{"half lit", 128, 0, 253}, {
-      0xf14132f8f111487eull, 0x37c4ce58683fd9eeull, 0xef8299ffd0ad8f76ull, 0xec5650dfd5072576ull, 0x374c42cf24830935ull,
-      0x36bf323538b3b453ull, 0xb988cbb1cc9752d2ull, 0x32c1b9b562d4a3f0ull, 0xe040b005cc84f1dbull, 0x6dd0466234bb1187ull}},
-    {{"solid", 256, 0, 253}, {
-      0x9f89a86afc1116cdull, 0xcdce2f3c02c9e8ecull, 0xf7ce6e9578c28e92ull, 0x93e3a8e325242587ull, 0x360772527d9cbb71ull,
-      0xe62fe089030982eaull, 0xb8da527547f9be1dull, 0x5acaa142792daac2ull, 0x11e7f753640f8c92ull, 0x574eee209d99ecbcull}},
-    {{"sparse, wide pitch", 24, 704, 253}, {
-      0xe241ba895e27a9a6ull, 0x71d01b62f6937d9cull, 0xb06c3196961d6a41ull, 0xa691d5da12b143fdull, 0x8ccfcd2eb8244fccull,
-      0x43bf270ded60cae4ull, 0xfc31c46e6962d79bull, 0xff50ed5eabf63ee7ull, 0xfd43257bd33b228aull, 0xacd581f5969a562full}},
-    {{"half lit, phase near the wave's wrap", 128, 0, 1999}, {
-      0x883d23aff1e39fa7ull, 0x03d80780bc355c79ull, 0x794b6bb5735856aeull, 0xf2dfdcf207d3c3f2ull, 0x4863c9bac039ed55ull,
-      0x9a68e2d9992abd5aull, 0x2941557361e893a7ull, 0xe2b1a073a3d2b00eull, 0x0b9e30bfbdc37a2eull, 0x52612295ebb2cc16ull}},
+    {{"half lit", 128, 0, 253},
+     {0xf14132f8f111487eull, 0x37c4ce58683fd9eeull, 0xef8299ffd0ad8f76ull, 0xec5650dfd5072576ull,
+      0x374c42cf24830935ull, 0x36bf323538b3b453ull, 0xb988cbb1cc9752d2ull, 0x32c1b9b562d4a3f0ull,
+      0xe040b005cc84f1dbull, 0x6dd0466234bb1187ull}},
+    {{"solid", 256, 0, 253},
+     {0x9f89a86afc1116cdull, 0xcdce2f3c02c9e8ecull, 0xf7ce6e9578c28e92ull, 0x93e3a8e325242587ull,
+      0x360772527d9cbb71ull, 0xe62fe089030982eaull, 0xb8da527547f9be1dull, 0x5acaa142792daac2ull,
+      0x11e7f753640f8c92ull, 0x574eee209d99ecbcull}},
+    {{"sparse, wide pitch", 24, 704, 253},
+     {0xe241ba895e27a9a6ull, 0x71d01b62f6937d9cull, 0xb06c3196961d6a41ull, 0xa691d5da12b143fdull,
+      0x8ccfcd2eb8244fccull, 0x43bf270ded60cae4ull, 0xfc31c46e6962d79bull, 0xff50ed5eabf63ee7ull,
+      0xfd43257bd33b228aull, 0xacd581f5969a562full}},
+    {{"half lit, phase near the wave's wrap", 128, 0, 1999},
+     {0x883d23aff1e39fa7ull, 0x03d80780bc355c79ull, 0x794b6bb5735856aeull, 0xf2dfdcf207d3c3f2ull,
+      0x4863c9bac039ed55ull, 0x9a68e2d9992abd5aull, 0x2941557361e893a7ull, 0xe2b1a073a3d2b00eull,
+      0x0b9e30bfbdc37a2eull, 0x52612295ebb2cc16ull}},
 };
 
 void PrintTo(const RecordedRun& run, std::ostream* os)
@@ -142,7 +146,8 @@ TEST_P(ScrollerIdentity, FastPathDrawsWhatThePlainLoopDraws)
         plain_shift(plain.scroller);
 
         ASSERT_EQ(std::memcmp(fast_screen->pixels, plain_screen->pixels,
-                              std::size_t(fast_screen->pitch) * 240), 0)
+                              std::size_t(fast_screen->pitch) * 240),
+                  0)
             << run.strip.name << ", frame " << frame;
         ASSERT_EQ(fast.scroller.scroll_grid, plain.scroller.scroll_grid)
             << run.strip.name << ", frame " << frame;

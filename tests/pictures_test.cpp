@@ -41,14 +41,18 @@ std::vector<Uint32> pixels(SDL_Surface* s, SDL_Rect r)
         const Uint8* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
         for (int x = r.x; x < r.x + r.w; ++x) {
             Uint32 v = 0;
-            for (int b = 0; b < bytes; ++b) v |= Uint32(row[x * bytes + b]) << (8 * b);
+            for (int b = 0; b < bytes; ++b)
+                v |= Uint32(row[x * bytes + b]) << (8 * b);
             out.push_back(v);
         }
     }
     return out;
 }
 
-std::vector<Uint32> pixels(SDL_Surface* s) { return pixels(s, {0, 0, Uint16(s->w), Uint16(s->h)}); }
+std::vector<Uint32> pixels(SDL_Surface* s)
+{
+    return pixels(s, {0, 0, Uint16(s->w), Uint16(s->h)});
+}
 
 // Rec. 601 luma of a rectangle, summed in thousandths of a level: 299 R + 587 G
 // + 114 B for each pixel, its channels widened to 8 bits by SDL_GetRGB.
@@ -145,7 +149,7 @@ TEST(Pictures, SlidesAreSixteenDistinctPicturesWithManyColours)
 // slideshow_step, on the dummy driver's 16-bit window, from alpha 1 to 255.
 // ---------------------------------------------------------------------------
 class SlideFade : public testing::TestWithParam<int> {
-protected:
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -162,7 +166,8 @@ protected:
     }
     void TearDown() override
     {
-        for (SDL_Surface*& slide : state.slide_images) SDL_FreeSurface(slide);
+        for (SDL_Surface*& slide : state.slide_images)
+            SDL_FreeSurface(slide);
         SDL_FreeSurface(state.background_image);
         SDL_Quit();
     }
@@ -174,8 +179,8 @@ protected:
 TEST_P(SlideFade, SlideIsBrightEnoughToRead)
 {
     SDL_Surface* slide = state.slide_images[GetParam()];
-    const double mean = luma_sum(slide, {0, 0, Uint16(slide->w), Uint16(slide->h)}) / 1000.0 /
-                        (slide->w * slide->h);
+    const double mean = luma_sum(slide, {0, 0, Uint16(slide->w), Uint16(slide->h)}) / 1000.0
+                      / (slide->w * slide->h);
     EXPECT_GE(mean, 40.0) << "slide " << GetParam();
 }
 
@@ -185,7 +190,7 @@ TEST_P(SlideFade, SlideIsBrightEnoughToRead)
 // brighten the slide's rectangle.
 TEST_P(SlideFade, FadeInMovesInFineStepsAndNeverDarkens)
 {
-    state.slideshow.fade_turns = 2 * GetParam();   // the slide's fade-in starts at alpha 1
+    state.slideshow.fade_turns = 2 * GetParam(); // the slide's fade-in starts at alpha 1
     std::vector<long long> levels;
     for (int frame = 0; frame < 255; ++frame) {
         ASSERT_EQ(state.slideshow.fade_step, 1) << "frame " << frame;
@@ -224,7 +229,8 @@ TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
         EXPECT_EQ(a, file_bytes(dirs[1] + "/" + picture_name(i))) << picture_name(i);
         EXPECT_EQ(a, file_bytes(res_dir + "/" + picture_name(i))) << picture_name(i);
     }
-    for (const std::string& dir : dirs) std::system(("rm -rf \"" + dir + "\"").c_str());
+    for (const std::string& dir : dirs)
+        std::system(("rm -rf \"" + dir + "\"").c_str());
 }
 
-}   // namespace
+} // namespace

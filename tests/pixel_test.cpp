@@ -3,8 +3,8 @@
 #include "effects/scroller.h"
 #include "support/fixtures.h"
 
-#include <gtest/gtest.h>
 #include <climits>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -40,11 +40,11 @@ TEST(PackRgb, PacksIntoTheCapturedLayout)
         unsigned r, g, b;
         int expected;
     } cases[] = {
-        {layout_565, 158, 28, 12, 19 << 11 | 7 << 5 | 1},  // the scroller's top colour
+        {layout_565, 158, 28, 12, 19 << 11 | 7 << 5 | 1}, // the scroller's top colour
         {layout_565, 208, 203, 87, 26 << 11 | 50 << 5 | 10},
         {layout_565, 0, 0, 0, 0},
         {layout_565, 255, 255, 255, 0xffff},
-        {layout_565, 0x1ff, 0x100, 0x3ff, 0xf81f},         // only the low 8 bits count
+        {layout_565, 0x1ff, 0x100, 0x3ff, 0xf81f}, // only the low 8 bits count
         {layout_555, 158, 28, 12, 19 << 10 | 3 << 5 | 1},
         {layout_555, 0, 0, 0, 0},
         {layout_555, 255, 255, 255, 0x7fff},
@@ -74,8 +74,9 @@ TEST(PutPixel, ClipsAtEveryEdgeAndStoresLow16Bits)
         SDL_Surface* s = make_screen(pitch);
         screen = s;
 
-        const int outside[][2] = {{320, 0}, {0, 240}, {-1, 5}, {5, -1}, {320, 240},
-                                  {INT_MIN, 0}, {0, INT_MIN}, {INT_MAX, INT_MAX}, {-320, -240}};
+        const int outside[][2] = {{320, 0},     {0, 240},           {-1, 5},
+                                  {5, -1},      {320, 240},         {INT_MIN, 0},
+                                  {0, INT_MIN}, {INT_MAX, INT_MAX}, {-320, -240}};
         for (auto& p : outside)
             put_pixel(p[0], p[1], 0xffff);
         EXPECT_EQ(count_nonzero_bytes(s), 0) << "pitch " << pitch;

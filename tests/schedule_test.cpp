@@ -70,10 +70,9 @@ TEST_F(Schedule, StampsOnEveryThirdFrameFromTheFirst)
 TEST_F(Schedule, SlidesFadeInAndOutInTurn)
 {
     const std::map<int, std::pair<int, int>> expected = {
-        {0, {-1, -1}},    {273, {-1, -1}},  {274, {0, 1}},     {275, {0, 2}},
-        {528, {0, 255}},  {529, {0, 254}},  {783, {0, 0}},     {784, {1, 1}},
-        {1038, {1, 255}}, {1293, {1, 0}},   {1294, {2, 1}},    {8433, {15, 0}},
-        {8434, {0, 1}},   {8688, {0, 255}},
+        {0, {-1, -1}},   {273, {-1, -1}}, {274, {0, 1}},  {275, {0, 2}},    {528, {0, 255}},
+        {529, {0, 254}}, {783, {0, 0}},   {784, {1, 1}},  {1038, {1, 255}}, {1293, {1, 0}},
+        {1294, {2, 1}},  {8433, {15, 0}}, {8434, {0, 1}}, {8688, {0, 255}},
     };
     for (int frame = 0; frame <= expected.rbegin()->first; ++frame) {
         const auto seen = compose_and_see_slide();
@@ -81,7 +80,8 @@ TEST_F(Schedule, SlidesFadeInAndOutInTurn)
             // Every frame of the show draws exactly one slide at its scheduled alpha.
             const int in_slide = (frame - 274) % 510;
             EXPECT_EQ(seen.first, (frame - 274) / 510 % 16) << "frame " << frame;
-            EXPECT_EQ(seen.second, in_slide < 255 ? in_slide + 1 : 509 - in_slide) << "frame " << frame;
+            EXPECT_EQ(seen.second, in_slide < 255 ? in_slide + 1 : 509 - in_slide)
+                << "frame " << frame;
         }
         if (auto it = expected.find(frame); it != expected.end())
             EXPECT_EQ(seen, it->second) << "frame " << frame;
@@ -109,7 +109,7 @@ TEST_F(Schedule, ACharacterIsSeenForSixtyFiveFrames)
     int seen = 0;
     for (int frame = 0; frame < 120; ++frame) {
         if (frame % 3 == 0) {
-            s.scroller.text_cursor = frame == 0 ? at_heart : 0;  // then only lead-in blanks
+            s.scroller.text_cursor = frame == 0 ? at_heart : 0; // then only lead-in blanks
             stamp_glyph(s.scroller);
         }
         scroll_and_draw(s.scroller, s.frame_phase);
@@ -150,7 +150,8 @@ TEST_F(Schedule, LongRunKeepsEveryLayerInItsPlace)
             }
     }
     EXPECT_EQ(stray, 0) << "pixels changed outside the strip and the slide";
-    EXPECT_EQ(wraps, (std::vector<int>{3 * 2017, 3 * 2017 + 6054})) << "the terminator is stamp 2,017 of each pass";
+    EXPECT_EQ(wraps, (std::vector<int>{3 * 2017, 3 * 2017 + 6054}))
+        << "the terminator is stamp 2,017 of each pass";
     ASSERT_GE(slide_order.size(), 17u);
     for (std::size_t i = 0; i < slide_order.size(); ++i)
         EXPECT_EQ(slide_order[i], int(i % 16));

@@ -53,7 +53,9 @@ TEST(SineTable, HasItsTellingRows)
 
 TEST_F(Scroller, OneLitCellDrawsItsShadowAndLetterBlocks)
 {
-    struct Case { int slice, cell, phase; } cases[] = {
+    struct Case {
+        int slice, cell, phase;
+    } cases[] = {
         {0, 0, 253}, {60, 13, 501}, {125, 0, 1}, {150, 25, 999}, {192, 25, 249}, {100, 7, 2000001},
     };
     for (const Case& k : cases) {
@@ -74,8 +76,9 @@ TEST_F(Scroller, OneLitCellDrawsItsShadowAndLetterBlocks)
                 const bool shadow = px >= sx && px <= sx + 1 && py >= sy && py <= sy + 1;
                 const Uint16 want = letter ? 0x1234 : shadow ? 0 : grey;
                 if (v != want)
-                    ADD_FAILURE() << "slice " << k.slice << " cell " << k.cell << " phase " << k.phase
-                                  << ": pixel (" << px << ", " << py << ") is " << v << ", want " << want;
+                    ADD_FAILURE() << "slice " << k.slice << " cell " << k.cell << " phase "
+                                  << k.phase << ": pixel (" << px << ", " << py << ") is " << v
+                                  << ", want " << want;
             }
         EXPECT_EQ(strip.scroll_grid[k.slice][k.cell], 0x1234);
     }
@@ -110,7 +113,7 @@ TEST_F(Scroller, StampWritesTheGlyphDoubleHeightInItsGradient)
     ASSERT_GE(at_heart, 0) << "the message has no heart";
     for (int c = 0; c < grid_cells; ++c)
         for (int sl = first_entry_slice; sl <= last_entry_slice; ++sl)
-            strip.scroll_grid[sl][c] = 0x7777;   // all of the entry is overwritten
+            strip.scroll_grid[sl][c] = 0x7777; // all of the entry is overwritten
 
     strip.text_cursor = std::size_t(at_heart);
     stamp_glyph(strip);
@@ -128,7 +131,7 @@ TEST_F(Scroller, TerminatorStampsBlankAndRestartsTheText)
     strip.text_cursor = scroll_text_length - 1;
     stamp_glyph(strip);
     EXPECT_EQ(strip.text_cursor, scroll_text_length);
-    stamp_glyph(strip);  // the terminator
+    stamp_glyph(strip); // the terminator
     EXPECT_EQ(strip.text_cursor, 0u);
     EXPECT_EQ(grid_art(strip, 189, 7), blank_art(7));
     EXPECT_NE(strip.scroll_grid[188][0], 0) << "slices left of the entry are not the stamp's";

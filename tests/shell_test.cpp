@@ -5,9 +5,9 @@
 #include "support/media.h"
 #include "support/media_spy.h"
 
-#include <gtest/gtest.h>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -85,8 +85,8 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
     EXPECT_EQ(s.slide_images[15]->w, 55);
     EXPECT_EQ(s.background_image->w, 320);
 
-    const SpyCall order[] = {SpyCall::init, SpyCall::show_cursor, SpyCall::set_video_mode,
-                             SpyCall::set_caption, SpyCall::open_audio, SpyCall::load_music};
+    const SpyCall order[] = {SpyCall::init,        SpyCall::show_cursor, SpyCall::set_video_mode,
+                             SpyCall::set_caption, SpyCall::open_audio,  SpyCall::load_music};
     std::size_t last = position(SpyCall::load_bmp) + 16;
     for (SpyCall call : order) {
         if (call == SpyCall::load_music && !fs::exists("res/zozom.xm"))
@@ -142,7 +142,8 @@ TEST_F(Shell, EscapeHaltsTheMusicAndEndsAfterOneMoreFlip)
     EXPECT_EQ(frames, 1);
     EXPECT_EQ(spy_count(SpyCall::flip), 1);
     EXPECT_EQ(spy_count(SpyCall::halt_music), 2) << "each ESC in the drain halts again";
-    EXPECT_LT(position(SpyCall::halt_music), position(SpyCall::flip)) << "the music stops before the flip";
+    EXPECT_LT(position(SpyCall::halt_music), position(SpyCall::flip))
+        << "the music stops before the flip";
 }
 
 TEST_F(Shell, EverythingButEscapeIsIgnored)

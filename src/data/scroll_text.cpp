@@ -66,8 +66,7 @@ constexpr std::size_t tail_length =
     opening_length + separator_blanks + joined_length(tail_own, std::size(tail_own));
 
 static_assert(std::size(message) == 19, "the message has 19 passages");
-static_assert(message_length == 1392,
-              "the message, passages and separators, is 1,392 characters");
+static_assert(message_length == 1392, "the message, passages and separators, is 1,392 characters");
 static_assert(opening_length == 172,
               "the three passages the tail repeats, with separators, are 172 characters");
 static_assert(tail_length == 316,
@@ -83,8 +82,8 @@ constexpr void put_blanks(ScrollText& text, std::size_t& at, std::size_t count)
         text[at++] = ' ';
 }
 
-constexpr void put_passages(ScrollText& text, std::size_t& at,
-                            const std::string_view* passages, std::size_t count)
+constexpr void put_passages(ScrollText& text, std::size_t& at, const std::string_view* passages,
+                            std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0)

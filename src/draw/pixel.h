@@ -30,8 +30,8 @@ void attach_screen(SDL_Surface* surface);
 inline int pack_rgb(unsigned r, unsigned g, unsigned b)
 {
     return int(((r & 0xff) >> pixel_packing.red_loss) << pixel_packing.red_shift
-             | ((g & 0xff) >> pixel_packing.green_loss) << pixel_packing.green_shift
-             | ((b & 0xff) >> pixel_packing.blue_loss));
+               | ((g & 0xff) >> pixel_packing.green_loss) << pixel_packing.green_shift
+               | ((b & 0xff) >> pixel_packing.blue_loss));
 }
 
 // Where the frame's rows start and how many bytes apart they lie: 640 on every

@@ -54,8 +54,7 @@ void stamp_glyph(ScrollerState& s)
 }
 
 // A 2 x 2 block wholly inside the window, top row first: plain stores.
-[[gnu::always_inline]] static inline void put_block_inside(PixelRows rows, int x, int y,
-                                                           int colour)
+[[gnu::always_inline]] static inline void put_block_inside(PixelRows rows, int x, int y, int colour)
 {
     store_pixel(rows, x, y, colour);
     store_pixel(rows, x + 1, y, colour);

@@ -13,7 +13,7 @@ constexpr int sine_entries = 250;
 // 0..194 shown; 195 keeps the newest character's last column, 196 and 197
 // stay empty so that the shift brings blanks into 193 and 194.
 constexpr int grid_slices = last_shown_slice + 1 + scroll_step;
-constexpr int grid_cells = 26;     // font rows 2..14, each two cells high
+constexpr int grid_cells = 26; // font rows 2..14, each two cells high
 
 // Its start values are the initialisers, but for the sine table, which
 // reset_scroller builds.

@@ -64,15 +64,15 @@ bool check_size(const BmpHeader& h, PictureRole role, Why& why)
     if (role == PictureRole::background && (h.width != window_width || rows != window_height)) {
         std::snprintf(why.text, sizeof why.text,
                       "%lld x %lld pixels; the background must be %d x %d",
-                      static_cast<long long>(h.width), static_cast<long long>(rows),
-                      window_width, window_height);
+                      static_cast<long long>(h.width), static_cast<long long>(rows), window_width,
+                      window_height);
         return false;
     }
     if (h.width > window_width || rows > window_height) {
         std::snprintf(why.text, sizeof why.text,
                       "%lld x %lld pixels, larger than the %d x %d window",
-                      static_cast<long long>(h.width), static_cast<long long>(rows),
-                      window_width, window_height);
+                      static_cast<long long>(h.width), static_cast<long long>(rows), window_width,
+                      window_height);
         return false;
     }
     return true;
@@ -82,13 +82,14 @@ bool check_depth(const BmpHeader& h, Why& why)
 {
     const std::uint32_t b = h.bits;
     const bool depth_known = b == 1 || b == 4 || b == 8 || b == 16 || b == 24 || b == 32;
-    const bool packing_known = h.compression == bi_rgb ||
-                               (h.compression == bi_rle8 && b == 8) ||
-                               (h.compression == bi_rle4 && b == 4) ||
-                               (h.compression == bi_bitfields && (b == 16 || b == 32));
+    const bool packing_known = h.compression == bi_rgb || (h.compression == bi_rle8 && b == 8)
+                            || (h.compression == bi_rle4 && b == 4)
+                            || (h.compression == bi_bitfields && (b == 16 || b == 32));
     if (!depth_known || !packing_known) {
-        std::snprintf(why.text, sizeof why.text, "%u bits per pixel, compression %u: not a kind "
-                      "of BMP the intro reads", unsigned(b), unsigned(h.compression));
+        std::snprintf(why.text, sizeof why.text,
+                      "%u bits per pixel, compression %u: not a kind "
+                      "of BMP the intro reads",
+                      unsigned(b), unsigned(h.compression));
         return false;
     }
     if (b <= 8 && h.colours_used > (1u << b)) {
@@ -103,22 +104,24 @@ bool check_depth(const BmpHeader& h, Why& why)
 // size to check but must at least start inside it.
 bool check_extent(const FileBytes& f, const BmpHeader& h, Why& why)
 {
-    const std::uint64_t colours = h.bits > 8 ? 0 : h.colours_used != 0 ? h.colours_used
-                                                                        : 1u << h.bits;
+    const std::uint64_t colours = h.bits > 8          ? 0
+                                : h.colours_used != 0 ? h.colours_used
+                                                      : 1u << h.bits;
     const std::uint64_t entry = h.info_size == os2_info_size ? 3 : 4;
     // A 40-byte header is followed by its three masks.
-    const std::uint64_t masks = h.compression == bi_bitfields && h.info_size == windows_info_size
-                                    ? 12 : 0;
+    const std::uint64_t masks =
+        h.compression == bi_bitfields && h.info_size == windows_info_size ? 12 : 0;
     const std::uint64_t palette_end = file_header_size + h.info_size + masks + colours * entry;
     const std::uint64_t rows = std::uint64_t(h.height < 0 ? -h.height : h.height);
     const std::uint64_t row_bytes = (std::uint64_t(h.width) * h.bits + 31) / 32 * 4;
     const bool compressed = h.compression == bi_rle8 || h.compression == bi_rle4;
-    const std::uint64_t pixels_end = std::uint64_t(h.pixel_offset) +
-                                     (compressed ? 1 : row_bytes * rows);
+    const std::uint64_t pixels_end =
+        std::uint64_t(h.pixel_offset) + (compressed ? 1 : row_bytes * rows);
     if (palette_end > f.size || pixels_end > f.size) {
-        std::snprintf(why.text, sizeof why.text, "its %lld x %lld pixels need more than the "
-                      "file's %zu bytes", static_cast<long long>(h.width),
-                      static_cast<long long>(rows), f.size);
+        std::snprintf(why.text, sizeof why.text,
+                      "its %lld x %lld pixels need more than the "
+                      "file's %zu bytes",
+                      static_cast<long long>(h.width), static_cast<long long>(rows), f.size);
         return false;
     }
     return true;
@@ -129,8 +132,8 @@ bool check_extent(const FileBytes& f, const BmpHeader& h, Why& why)
 bool check_bmp(const FileBytes& file, PictureRole role, Why& why)
 {
     BmpHeader h;
-    return read_header(file, h, why) && check_size(h, role, why) && check_depth(h, why) &&
-           check_extent(file, h, why);
+    return read_header(file, h, why) && check_size(h, role, why) && check_depth(h, why)
+        && check_extent(file, h, why);
 }
 
 bool check_loaded_picture(const SDL_Surface* picture, const FileBytes& file, Why& why)
@@ -139,12 +142,13 @@ bool check_loaded_picture(const SDL_Surface* picture, const FileBytes& file, Why
     Why ignored;
     read_header(file, h, ignored);
     const std::int64_t rows = h.height < 0 ? -h.height : h.height;
-    if (picture->w != h.width || picture->h != rows || picture->pixels == nullptr ||
-        picture->format->BitsPerPixel < 8) {
-        std::snprintf(why.text, sizeof why.text, "loaded as %d x %d pixels of %d bits, not the "
-                      "%lld x %lld it declares", picture->w, picture->h,
-                      picture->format->BitsPerPixel, static_cast<long long>(h.width),
-                      static_cast<long long>(rows));
+    if (picture->w != h.width || picture->h != rows || picture->pixels == nullptr
+        || picture->format->BitsPerPixel < 8) {
+        std::snprintf(why.text, sizeof why.text,
+                      "loaded as %d x %d pixels of %d bits, not the "
+                      "%lld x %lld it declares",
+                      picture->w, picture->h, picture->format->BitsPerPixel,
+                      static_cast<long long>(h.width), static_cast<long long>(rows));
         return false;
     }
     return true;

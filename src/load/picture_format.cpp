@@ -16,8 +16,8 @@ constexpr Uint32 slide_red = 0xff0000, slide_green = 0x00ff00, slide_blue = 0x00
 
 bool has_format(const SDL_PixelFormat* f, int bits, Uint32 r, Uint32 g, Uint32 b)
 {
-    return f->palette == nullptr && f->Amask == 0 && f->BitsPerPixel == bits &&
-           f->Rmask == r && f->Gmask == g && f->Bmask == b;
+    return f->palette == nullptr && f->Amask == 0 && f->BitsPerPixel == bits && f->Rmask == r
+        && f->Gmask == g && f->Bmask == b;
 }
 
 Uint32 load_value(const Uint8* p, int bytes)

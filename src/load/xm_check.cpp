@@ -11,11 +11,11 @@ namespace {
 
 constexpr char xm_magic[] = "Extended Module: ";
 constexpr std::size_t magic_size = sizeof xm_magic - 1;
-constexpr std::size_t header_fields_at = 60;    // the header size, counted from here
+constexpr std::size_t header_fields_at = 60; // the header size, counted from here
 constexpr std::size_t order_table_size = 256;
 constexpr std::uint32_t pattern_header_size = 9;
 constexpr std::uint32_t empty_instrument_size = 29;
-constexpr std::uint32_t instrument_size = 263;  // with samples, as players read it
+constexpr std::uint32_t instrument_size = 263; // with samples, as players read it
 constexpr std::uint32_t sample_header_size = 40;
 constexpr std::uint32_t max_samples = 16;
 constexpr unsigned sample_16_bit = 0x10;
@@ -33,17 +33,17 @@ bool fail(Why& why, const char* text)
 
 bool check_file_header(const FileBytes& f, XmCounts& c, std::uint64_t& at, Why& why)
 {
-    if (f.size < header_fields_at + 20 + order_table_size ||
-        std::memcmp(f.data, xm_magic, magic_size) != 0 || f.data[37] != 0x1a)
+    if (f.size < header_fields_at + 20 + order_table_size
+        || std::memcmp(f.data, xm_magic, magic_size) != 0 || f.data[37] != 0x1a)
         return fail(why, "not an XM module");
     if (read_u16(f, 58) != 0x0104)
         return fail(why, "an XM version other than 1.04");
     const std::uint32_t header_size = read_u32(f, 60);
-    c = {read_u16(f, 64), read_u16(f, 68), read_u16(f, 70), read_u16(f, 72), read_u16(f, 76),
-         read_u16(f, 78)};
-    if (c.song_length < 1 || c.song_length > 256 || c.channels < 1 || c.channels > 32 ||
-        c.patterns > 256 || c.instruments > 128 || c.tempo < 1 || c.tempo > 31 ||
-        c.bpm < 32 || c.bpm > 255)
+    c = {read_u16(f, 64), read_u16(f, 68), read_u16(f, 70),
+         read_u16(f, 72), read_u16(f, 76), read_u16(f, 78)};
+    if (c.song_length < 1 || c.song_length > 256 || c.channels < 1 || c.channels > 32
+        || c.patterns > 256 || c.instruments > 128 || c.tempo < 1 || c.tempo > 31 || c.bpm < 32
+        || c.bpm > 255)
         return fail(why, "header counts out of range");
     at = header_fields_at + std::uint64_t(header_size);
     if (header_size < 20 + c.song_length || at > f.size)

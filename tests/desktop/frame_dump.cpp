@@ -34,8 +34,8 @@ bool write_dump(const IntroState& s, const std::string& path)
                             Sint16(s.slide_rect.h)};
     bool ok = std::fwrite(head, sizeof head, 1, f) == 1;
     for (int y = 0; y < height && ok; ++y)
-        ok = std::fwrite(static_cast<const Uint8*>(screen->pixels) + y * screen->pitch, 2,
-                         width, f) == width;
+        ok = std::fwrite(static_cast<const Uint8*>(screen->pixels) + y * screen->pitch, 2, width, f)
+          == width;
     return std::fclose(f) == 0 && ok;
 }
 
@@ -46,8 +46,8 @@ bool read_dump(const char* path, Dump& d)
         return false;
     Sint16 head[4];
     d.pixels.resize(width * height);
-    const bool ok = std::fread(head, sizeof head, 1, f) == 1 &&
-                    std::fread(d.pixels.data(), 2, d.pixels.size(), f) == d.pixels.size();
+    const bool ok = std::fread(head, sizeof head, 1, f) == 1
+                 && std::fread(d.pixels.data(), 2, d.pixels.size(), f) == d.pixels.size();
     std::fclose(f);
     d.slide = {head[0], head[1], Uint16(head[2]), Uint16(head[3])};
     return ok;
@@ -107,8 +107,8 @@ int compare(const char* path_a, const char* path_b)
             else if (gap > 1)
                 ++inside_worse;
         }
-    std::printf("slide %dx%d at (%d, %d): %d pixels off by 1, %d by more; %d differ outside\n",
-                r.w, r.h, r.x, r.y, inside_off_by_one, inside_worse, outside_off);
+    std::printf("slide %dx%d at (%d, %d): %d pixels off by 1, %d by more; %d differ outside\n", r.w,
+                r.h, r.x, r.y, inside_off_by_one, inside_worse, outside_off);
     return inside_worse == 0 && outside_off == 0 ? 0 : 1;
 }
 

@@ -120,8 +120,8 @@ int check_crisp(const SDL_Surface* shot, const SDL_Surface* back, int scale)
                     height * scale);
         return 1;
     }
-    SDL_Surface* blocks = SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xff0000,
-                                               0x00ff00, 0x0000ff, 0);
+    SDL_Surface* blocks =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, width, height, 32, 0xff0000, 0x00ff00, 0x0000ff, 0);
     int blurred = 0;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
@@ -129,8 +129,8 @@ int check_crisp(const SDL_Surface* shot, const SDL_Surface* back, int scale)
             bool alike = true;
             for (int dy = 0; dy < scale; ++dy)
                 for (int dx = 0; dx < scale; ++dx)
-                    alike = alike &&
-                            distance(at(shot, x * scale + dx, y * scale + dy), corner) == 0;
+                    alike =
+                        alike && distance(at(shot, x * scale + dx, y * scale + dy), corner) == 0;
             blurred += !alike;
             const Uint32 v = Uint32(corner.r) << 16 | Uint32(corner.g) << 8 | Uint32(corner.b);
             std::memcpy(static_cast<Uint8*>(blocks->pixels) + y * blocks->pitch + x * 4, &v, 4);
@@ -147,8 +147,10 @@ int check_crisp(const SDL_Surface* shot, const SDL_Surface* back, int scale)
 int main(int argc, char* argv[])
 {
     const bool crisp = argc == 5 && std::strcmp(argv[1], "crisp") == 0;
-    if (!crisp && (argc != 4 || (std::strcmp(argv[1], "background") != 0 &&
-                                 std::strcmp(argv[1], "scroller") != 0))) {
+    if (!crisp
+        && (argc != 4
+            || (std::strcmp(argv[1], "background") != 0
+                && std::strcmp(argv[1], "scroller") != 0))) {
         std::fprintf(stderr, "usage: shot_check background|scroller SHOT.bmp BACK.bmp\n"
                              "       shot_check crisp SHOT.bmp BACK.bmp SCALE\n");
         return 2;
@@ -160,7 +162,7 @@ int main(int argc, char* argv[])
         status = check_crisp(shot, back, std::atoi(argv[4]));
     else if (shot != nullptr && back != nullptr)
         status = std::strcmp(argv[1], "background") == 0 ? check_background(shot, back)
-                                                          : check_scroller(shot, back);
+                                                         : check_scroller(shot, back);
     SDL_FreeSurface(shot);
     SDL_FreeSurface(back);
     return status;

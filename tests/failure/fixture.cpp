@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
-#include <fstream>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 TempDir::TempDir()
 {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr && *base ? base : "/tmp") +
-                          "/tavolin-failure-XXXXXX";
+    std::string pattern =
+        std::string(base != nullptr && *base ? base : "/tmp") + "/tavolin-failure-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data()) == nullptr) {
@@ -244,8 +244,8 @@ void PrintTo(Sdl sdl, std::ostream* out)
 
 SdlLibrary find_sdl(Sdl sdl)
 {
-    const std::string command = std::string(TAVOLIN_SOURCE_DIR) + "/scripts/sdl12-compat.sh " +
-                                sdl_name(sdl) + " 2>&1";
+    const std::string command =
+        std::string(TAVOLIN_SOURCE_DIR) + "/scripts/sdl12-compat.sh " + sdl_name(sdl) + " 2>&1";
     SdlLibrary lib;
     FILE* out = popen(command.c_str(), "r");
     if (out == nullptr) {

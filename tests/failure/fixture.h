@@ -33,7 +33,7 @@ struct TempDir {
 struct Child {
     int pid = -1;
     int stderr_fd = -1;
-    std::string stderr_text;   // everything read so far
+    std::string stderr_text; // everything read so far
 };
 
 // Starts argv[0] in cwd with the current environment plus `env` (NAME=value),
@@ -88,8 +88,8 @@ enum class Sdl { classic, compat };
 std::string sdl_name(Sdl sdl);
 struct SdlLibrary {
     bool here = false;
-    std::vector<std::string> env;   // for spawn: what runs the intro on it
-    std::string why_not;            // when not here, the script's reason
+    std::vector<std::string> env; // for spawn: what runs the intro on it
+    std::string why_not;          // when not here, the script's reason
 };
 SdlLibrary find_sdl(Sdl sdl);
 // Test names and gtest's printing of the cases.

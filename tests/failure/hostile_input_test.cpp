@@ -58,16 +58,16 @@ std::vector<std::string> tavolin_lines(const std::string& text)
 //-----------------------------------------------------------------------------
 
 enum class Outcome {
-    refused,   // status 1 before any window, one line naming the file and the reason
-    silent,    // runs without music after one warning naming the file; SIGTERM ends it
+    refused, // status 1 before any window, one line naming the file and the reason
+    silent,  // runs without music after one warning naming the file; SIGTERM ends it
 };
 
 struct HostileFile {
     const char* name;
-    const char* file;                 // under res/
+    const char* file; // under res/
     void (*make)(const std::string& path);
     Outcome outcome;
-    const char* reason;               // a part of the line
+    const char* reason; // a part of the line
 };
 
 void write_bmp(const std::string& path, const BmpSpec& spec)
@@ -89,25 +89,28 @@ const HostileFile hostile_files[] = {
      [](const std::string& p) { write_bmp(p, {.width = 60000, .height = 60000, .bits = 8}); },
      Outcome::refused, "60000 x 60000"},
     {"background_64_square", "res/back.dat",
-     [](const std::string& p) { write_bmp(p, {.width = 64, .height = 64}); },
-     Outcome::refused, "must be 320 x 240"},
+     [](const std::string& p) { write_bmp(p, {.width = 64, .height = 64}); }, Outcome::refused,
+     "must be 320 x 240"},
     {"slide_zero_wide", "res/sl7.dat",
-     [](const std::string& p) { write_bmp(p, {.stored_width = 0}); },
-     Outcome::refused, "declares 0 x 16"},
+     [](const std::string& p) { write_bmp(p, {.stored_width = 0}); }, Outcome::refused,
+     "declares 0 x 16"},
     {"slide_fifo", "res/sl7.dat", make_fifo, Outcome::refused, "not a regular file"},
-    {"slide_missing", "res/sl7.dat", [](const std::string& p) { fs::remove(p); },
-     Outcome::refused, "No such file or directory"},
+    {"slide_missing", "res/sl7.dat", [](const std::string& p) { fs::remove(p); }, Outcome::refused,
+     "No such file or directory"},
     {"module_fifo", "res/zozom.xm", make_fifo, Outcome::silent, "not a regular file"},
     {"module_mp3_sync", "res/zozom.xm",
-     [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::mp3_sync)); },
-     Outcome::silent, "not an XM module"},
+     [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::mp3_sync)); }, Outcome::silent,
+     "not an XM module"},
     {"module_odd_16_bit_sample", "res/zozom.xm",
-     [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::odd_16bit)); },
-     Outcome::silent, "odd number of bytes"},
+     [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::odd_16bit)); }, Outcome::silent,
+     "odd number of bytes"},
 };
 
 // Readable names in failure reports instead of the record's bytes.
-void PrintTo(const HostileFile& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const HostileFile& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class HostileInput : public ::testing::TestWithParam<std::tuple<HostileFile, Sdl>> {};
 
@@ -124,10 +127,12 @@ void expect_refused(Child& child, const HostileFile& row)
 
 void expect_silent(Child& child, const HostileFile& row)
 {
-    const bool warned = wait_until([&] {
-        drain_stderr(child);
-        return handles_stop_signals(child.pid) && !tavolin_lines(child.stderr_text).empty();
-    }, hang_limit);
+    const bool warned = wait_until(
+        [&] {
+            drain_stderr(child);
+            return handles_stop_signals(child.pid) && !tavolin_lines(child.stderr_text).empty();
+        },
+        hang_limit);
     const std::optional<int> early = wait_exit(child, 500ms);
     ASSERT_FALSE(early) << "ended by itself: " << describe_status(*early) << "\n"
                         << child.stderr_text;
@@ -159,14 +164,13 @@ TEST_P(HostileInput, EndsAsTheRowSays)
     kill_child(child);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HostileInput,
-    ::testing::Combine(::testing::ValuesIn(hostile_files),
-                       ::testing::Values(Sdl::classic, Sdl::compat)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" +
-               sdl_name(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Table, HostileInput,
+                         ::testing::Combine(::testing::ValuesIn(hostile_files),
+                                            ::testing::Values(Sdl::classic, Sdl::compat)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_"
+                                  + sdl_name(std::get<1>(info.param));
+                         });
 
 //-----------------------------------------------------------------------------
 // Odd surroundings: standard descriptors, signals, no display
@@ -177,10 +181,10 @@ enum class Stderr { pipe, closed, unread_pipe };
 struct Surroundings {
     const char* name;
     Stderr err;
-    bool x11;               // in a real window under Xvfb (the X connection matters)
-    bool bad_music;         // so that there is a warning to write
+    bool x11;       // in a real window under Xvfb (the X connection matters)
+    bool bad_music; // so that there is a warning to write
     int stop_signal;
-    std::chrono::milliseconds stop_after;   // once the stop handlers are in
+    std::chrono::milliseconds stop_after; // once the stop handlers are in
 };
 
 const Surroundings surroundings[] = {
@@ -232,7 +236,10 @@ Child start_with_stderr(const std::string& cwd, const std::vector<std::string>& 
     return child;
 }
 
-void PrintTo(const Surroundings& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Surroundings& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class OddSurroundings : public ::testing::TestWithParam<std::tuple<Surroundings, Sdl>> {};
 
@@ -271,14 +278,13 @@ TEST_P(OddSurroundings, EndsCleanlyOnItsStopSignal)
         EXPECT_TRUE(tavolin_lines(child.stderr_text).empty()) << child.stderr_text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, OddSurroundings,
-    ::testing::Combine(::testing::ValuesIn(surroundings),
-                       ::testing::Values(Sdl::classic, Sdl::compat)),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param).name) + "_" +
-               sdl_name(std::get<1>(info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Table, OddSurroundings,
+                         ::testing::Combine(::testing::ValuesIn(surroundings),
+                                            ::testing::Values(Sdl::classic, Sdl::compat)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_"
+                                  + sdl_name(std::get<1>(info.param));
+                         });
 
 // With no DISPLAY and no driver asked for, classic SDL falls back to text art
 // on the terminal and sdl12-compat to a window nobody sees: one line, status 1.
@@ -290,8 +296,11 @@ TEST(NoDisplay, AWindowlessFallbackIsRefused)
         ASSERT_TRUE(write_res(dir.path + "/res"));
         chmod(runtime.path.c_str(), 0700);
         // Unset rather than empty: an empty SDL_VIDEODRIVER names no driver.
-        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER", "DISPLAY",
-                                        "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR=" + runtime.path,
+        std::vector<std::string> env = {"SDL_AUDIODRIVER=dummy",
+                                        "SDL_VIDEODRIVER",
+                                        "DISPLAY",
+                                        "WAYLAND_DISPLAY",
+                                        "XDG_RUNTIME_DIR=" + runtime.path,
                                         "ASAN_OPTIONS=detect_leaks=0"};
         add_sdl(env, sdl);
         Child child = start_with_stderr(dir.path, env, Stderr::pipe);
@@ -353,11 +362,15 @@ const Variant variants[] = {
     {"slide_32_bit_zero_alpha", "sl0.dat", {.bits = 32, .alpha_mask = true}},
     {"slide_top_down", "sl0.dat", {.height = -16}},
     {"background_8_bit", "back.dat", {.width = 320, .height = 240, .bits = 8}},
-    {"background_32_bit_zero_alpha", "back.dat",
+    {"background_32_bit_zero_alpha",
+     "back.dat",
      {.width = 320, .height = 240, .bits = 32, .alpha_mask = true}},
 };
 
-void PrintTo(const Variant& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Variant& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AcceptedVariant : public ::testing::TestWithParam<Variant> {};
 

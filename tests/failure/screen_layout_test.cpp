@@ -36,14 +36,15 @@ std::vector<std::uint16_t> snapshot(SDL_Surface* s)
 }
 
 // First differing pixel, for a readable failure.
-std::string first_difference(const std::vector<std::uint16_t>& a, const std::vector<std::uint16_t>& b)
+std::string first_difference(const std::vector<std::uint16_t>& a,
+                             const std::vector<std::uint16_t>& b)
 {
     if (a.size() != b.size())
         return "sizes differ";
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i])
-            return "first at (" + std::to_string(i % 320) + ", " + std::to_string(i / 320) + "): " +
-                   std::to_string(a[i]) + " vs " + std::to_string(b[i]);
+            return "first at (" + std::to_string(i % 320) + ", " + std::to_string(i / 320)
+                 + "): " + std::to_string(a[i]) + " vs " + std::to_string(b[i]);
     return "none";
 }
 

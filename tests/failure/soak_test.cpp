@@ -41,8 +41,8 @@ Fade fade_after(long steps)
 
 std::uint16_t pixel_at(SDL_Surface* s, int x, int y)
 {
-    return reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(s->pixels) +
-                                                  y * s->pitch)[x];
+    return reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(s->pixels)
+                                                  + y * s->pitch)[x];
 }
 
 TEST(Soak, HundredThousandFramesStayFlatAndOnSchedule)

@@ -22,13 +22,20 @@ enum class Damage { intact, missing, empty, truncated, garbage, directory, unrea
 const char* damage_name(Damage d)
 {
     switch (d) {
-    case Damage::intact: return "intact";
-    case Damage::missing: return "missing";
-    case Damage::empty: return "empty";
-    case Damage::truncated: return "truncated";
-    case Damage::garbage: return "garbage";
-    case Damage::directory: return "directory";
-    case Damage::unreadable: return "unreadable";
+    case Damage::intact:
+        return "intact";
+    case Damage::missing:
+        return "missing";
+    case Damage::empty:
+        return "empty";
+    case Damage::truncated:
+        return "truncated";
+    case Damage::garbage:
+        return "garbage";
+    case Damage::directory:
+        return "directory";
+    case Damage::unreadable:
+        return "unreadable";
     }
     return "?";
 }
@@ -81,7 +88,7 @@ std::string listing(const std::string& root)
 }
 
 struct BadFile {
-    const char* file;   // under the start folder
+    const char* file; // under the start folder
     Damage damage;
 };
 
@@ -93,8 +100,8 @@ void PrintTo(const BadFile& bad, std::ostream* out)
 
 std::string case_name(const ::testing::TestParamInfo<BadFile>& info)
 {
-    std::string name = fs::path(info.param.file).stem().string() + "_" +
-                       damage_name(info.param.damage);
+    std::string name =
+        fs::path(info.param.file).stem().string() + "_" + damage_name(info.param.damage);
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -112,14 +119,14 @@ std::vector<std::string> lines_of_failed_start(const std::string& folder,
         ADD_FAILURE() << "still running " << hang_limit.count() << " s after start";
         return {};
     }
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1)
-        << describe_status(*status) << "\n" << child.stderr_text;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status) << "\n"
+                                                                 << child.stderr_text;
     return lines_of(child.stderr_text);
 }
 
 // A start folder whose res/ has the one bad file of the case.
 class SpoiledRes : public ::testing::TestWithParam<BadFile> {
-protected:
+  protected:
     TempDir dir;
     BadFile bad = GetParam();
 
@@ -153,9 +160,8 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
 
     // Disk audio would leave a file behind if the program got as far as audio.
     Child child = spawn({intro_binary()}, dir.path,
-                        {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11",
-                         "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw",
-                         "SDL_DISKAUDIODELAY=0"});
+                        {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
+                         "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw", "SDL_DISKAUDIODELAY=0"});
     const std::optional<int> status = wait_or_kill(child, hang_limit);
     ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s after start";
     EXPECT_TRUE(WIFEXITED(*status)) << describe_status(*status);
@@ -174,12 +180,13 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadPicture,
-    ::testing::Values(BadFile{"res/back.dat", Damage::missing}, BadFile{"res/back.dat", Damage::empty},
-                      BadFile{"res/back.dat", Damage::truncated}, BadFile{"res/back.dat", Damage::garbage},
-                      BadFile{"res/back.dat", Damage::directory}, BadFile{"res/back.dat", Damage::unreadable},
-                      BadFile{"res/sl7.dat", Damage::missing}, BadFile{"res/sl7.dat", Damage::empty},
-                      BadFile{"res/sl7.dat", Damage::truncated}, BadFile{"res/sl7.dat", Damage::garbage},
-                      BadFile{"res/sl7.dat", Damage::directory}, BadFile{"res/sl7.dat", Damage::unreadable}),
+    ::testing::Values(
+        BadFile{"res/back.dat", Damage::missing}, BadFile{"res/back.dat", Damage::empty},
+        BadFile{"res/back.dat", Damage::truncated}, BadFile{"res/back.dat", Damage::garbage},
+        BadFile{"res/back.dat", Damage::directory}, BadFile{"res/back.dat", Damage::unreadable},
+        BadFile{"res/sl7.dat", Damage::missing}, BadFile{"res/sl7.dat", Damage::empty},
+        BadFile{"res/sl7.dat", Damage::truncated}, BadFile{"res/sl7.dat", Damage::garbage},
+        BadFile{"res/sl7.dat", Damage::directory}, BadFile{"res/sl7.dat", Damage::unreadable}),
     case_name);
 
 // Every picture is tried, so one run names all of them, in load order, on both
@@ -217,14 +224,17 @@ class BadMusic : public SpoiledRes {};
 
 TEST_P(BadMusic, RunsSilentWithOneWarning)
 {
-    Child child = spawn({intro_binary()}, dir.path,
-                        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+    Child child =
+        spawn({intro_binary()}, dir.path, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
     // The warning, if any, comes after the stop handlers are in place.
-    const bool warned = wait_until([&] {
-        drain_stderr(child);
-        return handles_stop_signals(child.pid) &&
-               (bad.damage == Damage::intact || child.stderr_text.find('\n') != std::string::npos);
-    }, hang_limit);
+    const bool warned = wait_until(
+        [&] {
+            drain_stderr(child);
+            return handles_stop_signals(child.pid)
+                && (bad.damage == Damage::intact
+                    || child.stderr_text.find('\n') != std::string::npos);
+        },
+        hang_limit);
     // A few frames more: a music handle that failed to load must not be used.
     const std::optional<int> early = wait_exit(child, 300ms);
     if (early) {
@@ -246,13 +256,15 @@ TEST_P(BadMusic, RunsSilentWithOneWarning)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BadMusic,
-    ::testing::Values(BadFile{"res/zozom.xm", Damage::intact}, BadFile{"res/zozom.xm", Damage::missing},
-                      BadFile{"res/zozom.xm", Damage::empty}, BadFile{"res/zozom.xm", Damage::truncated},
-                      BadFile{"res/zozom.xm", Damage::garbage}, BadFile{"res/zozom.xm", Damage::directory},
-                      BadFile{"res/zozom.xm", Damage::unreadable}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Table, BadMusic,
+                         ::testing::Values(BadFile{"res/zozom.xm", Damage::intact},
+                                           BadFile{"res/zozom.xm", Damage::missing},
+                                           BadFile{"res/zozom.xm", Damage::empty},
+                                           BadFile{"res/zozom.xm", Damage::truncated},
+                                           BadFile{"res/zozom.xm", Damage::garbage},
+                                           BadFile{"res/zozom.xm", Damage::directory},
+                                           BadFile{"res/zozom.xm", Damage::unreadable}),
+                         case_name);
 
 //-----------------------------------------------------------------------------
 // No display: one line, status 1

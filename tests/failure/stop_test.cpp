@@ -63,8 +63,9 @@ void expect_clean_end(RunningIntro& r)
 
 void send_escape(RunningIntro& r)
 {
-    Child xdotool = spawn({"/usr/bin/xdotool", "key", "--window", std::to_string(r.window), "Escape"},
-                          r.dir.path, {"DISPLAY=" + r.x.display()});
+    Child xdotool =
+        spawn({"/usr/bin/xdotool", "key", "--window", std::to_string(r.window), "Escape"},
+              r.dir.path, {"DISPLAY=" + r.x.display()});
     const std::optional<int> status = wait_or_kill(xdotool, hang_limit);
     ASSERT_TRUE(status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << "xdotool failed: " << xdotool.stderr_text;
@@ -141,10 +142,13 @@ TEST_P(RealWindow, NoAudioDeviceWarnsOnceAndEscStillEnds)
     start_intro(r, GetParam(), "nonexistent");
     if (HasFatalFailure() || IsSkipped())
         return;
-    ASSERT_TRUE(wait_until([&] {
-        drain_stderr(r.child);
-        return r.child.stderr_text.find('\n') != std::string::npos;
-    }, hang_limit)) << "no warning: " << r.child.stderr_text;
+    ASSERT_TRUE(wait_until(
+        [&] {
+            drain_stderr(r.child);
+            return r.child.stderr_text.find('\n') != std::string::npos;
+        },
+        hang_limit))
+        << "no warning: " << r.child.stderr_text;
     ASSERT_FALSE(wait_exit(r.child, 300ms)) << "ended by itself: " << r.child.stderr_text;
 
     send_escape(r);

@@ -24,22 +24,23 @@ TEST(Valgrind, TwoThousandFramesCleanAndLeakFree)
     const std::string log = dir.path + "/valgrind.log";
     const std::string count = dir.path + "/frames";
 
-    Child child = spawn({"/usr/bin/valgrind", "--error-exitcode=99", "--leak-check=full",
-                         "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
-                         "--log-file=" + log, intro_binary()},
-                        dir.path,
-                        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                         "LD_PRELOAD=" FRAME_LIMIT_LIBRARY,
-                         "TAVOLIN_FRAME_LIMIT=" + std::to_string(frames),
-                         "TAVOLIN_FRAME_COUNT_FILE=" + count});
+    Child child = spawn(
+        {"/usr/bin/valgrind", "--error-exitcode=99", "--leak-check=full",
+         "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite", "--log-file=" + log,
+         intro_binary()},
+        dir.path,
+        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=" FRAME_LIMIT_LIBRARY,
+         "TAVOLIN_FRAME_LIMIT=" + std::to_string(frames), "TAVOLIN_FRAME_COUNT_FILE=" + count});
     // 2,000 frames back to back under valgrind take well under a minute; the
     // limit only stops a run that hangs.
     const std::optional<int> status = wait_or_kill(child, 600s);
     std::ifstream log_in(log);
-    const std::string report((std::istreambuf_iterator<char>(log_in)), std::istreambuf_iterator<char>());
+    const std::string report((std::istreambuf_iterator<char>(log_in)),
+                             std::istreambuf_iterator<char>());
     ASSERT_TRUE(status) << "still running after 600 s\n" << report;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
-        << describe_status(*status) << " (99: valgrind found errors)\n" << report;
+        << describe_status(*status) << " (99: valgrind found errors)\n"
+        << report;
 
     // The stop request lands after frame 2,000; the frame that sees it is the last.
     long shown = 0;

@@ -2,11 +2,11 @@
 // and the conversion that makes every BMP variant the same picture. In
 // process, on the SDL the tests link; the real program meets the same files
 // on both SDLs in failure/hostile_input_test.cpp.
-#include "support/hostile_media.h"
-#include "support/media.h"
 #include "load/bmp_check.h"
 #include "load/picture_format.h"
 #include "load/xm_check.h"
+#include "support/hostile_media.h"
+#include "support/media.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ struct BmpCase {
     const char* name;
     BmpSpec spec;
     PictureRole role;
-    const char* refusal;   // nullptr: accepted; else a part of the reason
+    const char* refusal; // nullptr: accepted; else a part of the reason
 };
 
 const BmpCase bmp_cases[] = {
@@ -41,24 +41,37 @@ const BmpCase bmp_cases[] = {
     {"alpha_mask_32_bit", {.bits = 32, .alpha_mask = true}, PictureRole::slide, nullptr},
     {"window_sized_slide", {.width = 320, .height = 240}, PictureRole::slide, nullptr},
     {"background", {.width = 320, .height = 240, .bits = 8}, PictureRole::background, nullptr},
-    {"height_minus_2_to_31", {.width = 128, .stored_height = INT_MIN}, PictureRole::slide,
+    {"height_minus_2_to_31",
+     {.width = 128, .stored_height = INT_MIN},
+     PictureRole::slide,
      "larger than the 320 x 240 window"},
     {"width_zero", {.stored_width = 0}, PictureRole::slide, "declares 0 x 16"},
     {"height_zero", {.stored_height = 0}, PictureRole::slide, "declares 24 x 0"},
     {"width_negative", {.stored_width = -5}, PictureRole::slide, "declares -5 x 16"},
-    {"huge_in_1_kb", {.width = 60000, .height = 60000, .bits = 8}, PictureRole::slide,
+    {"huge_in_1_kb",
+     {.width = 60000, .height = 60000, .bits = 8},
+     PictureRole::slide,
      "60000 x 60000 pixels, larger"},
     {"one_column_too_wide", {.width = 321, .height = 10}, PictureRole::slide, "larger"},
-    {"small_background", {.width = 64, .height = 64}, PictureRole::background,
+    {"small_background",
+     {.width = 64, .height = 64},
+     PictureRole::background,
      "the background must be 320 x 240"},
-    {"pixels_cut_short", {.cut_to = 54 + 24 * 3 * 16 - 1}, PictureRole::slide,
+    {"pixels_cut_short",
+     {.cut_to = 54 + 24 * 3 * 16 - 1},
+     PictureRole::slide,
      "need more than the file's"},
-    {"palette_too_long", {.bits = 8, .colours_used = 1000}, PictureRole::slide,
+    {"palette_too_long",
+     {.bits = 8, .colours_used = 1000},
+     PictureRole::slide,
      "a palette of 1000 colours"},
     {"header_cut_short", {.cut_to = 30}, PictureRole::slide, "cut short inside its header"},
 };
 
-void PrintTo(const BmpCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const BmpCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class BmpCheck : public ::testing::TestWithParam<BmpCase> {};
 
@@ -104,7 +117,10 @@ const XmCase xm_cases[] = {
     {"instruments_out_of_range", XmFault::counts, "header counts out of range"},
 };
 
-void PrintTo(const XmCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const XmCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class XmCheck : public ::testing::TestWithParam<XmCase> {};
 
@@ -167,14 +183,15 @@ std::string art_of(SDL_Surface* s)
     for (int y = 0; y < art_height(); ++y)
         for (int x = 0; x < art_width(); ++x) {
             Uint8 r, g, b;
-            const Uint8* p = static_cast<Uint8*>(s->pixels) + y * s->pitch +
-                             x * s->format->BytesPerPixel;
+            const Uint8* p =
+                static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
             Uint32 v = 0;
             for (int i = s->format->BytesPerPixel - 1; i >= 0; --i)
                 v = v << 8 | p[i];
             SDL_GetRGB(v, s->format, &r, &g, &b);
-            art += r == 255 && g == 255 && b == 255 ? '#' : r == 255 && g == 0 && b == 0 ? '.'
-                                                                                         : '?';
+            art += r == 255 && g == 255 && b == 255 ? '#'
+                 : r == 255 && g == 0 && b == 0     ? '.'
+                                                    : '?';
         }
     return art;
 }
@@ -215,8 +232,8 @@ TEST_P(Conversion, EveryVariantBecomesTheScreensBackground)
     spec.height = spec.height < 0 ? -240 : 240;
     SDL_Surface* loaded = load(spec);
     ASSERT_NE(loaded, nullptr) << SDL_GetError();
-    SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0,
-                                               0x001f, 0);
+    SDL_Surface* screen =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
     SDL_Surface* back = as_background(loaded, screen->format);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->format->BitsPerPixel, 16);
@@ -236,9 +253,9 @@ INSTANTIATE_TEST_SUITE_P(Variants, Conversion,
                                            BmpSpec{.bits = 32, .alpha_mask = true}),
                          [](const auto& info) {
                              const BmpSpec& s = info.param;
-                             return "bits_" + std::to_string(s.bits) +
-                                    (s.alpha_mask ? "_alpha" : "") +
-                                    (s.height < 0 ? "_top_down" : "");
+                             return "bits_" + std::to_string(s.bits)
+                                  + (s.alpha_mask ? "_alpha" : "")
+                                  + (s.height < 0 ? "_top_down" : "");
                          });
 
 // A 5-6-5 slide is widened to 24 bits, so that its fade has 8-bit alpha; at
@@ -259,7 +276,8 @@ TEST(Conversion, A565SlideBecomes24BitAndKeepsItsPixels)
     ASSERT_EQ(SDL_BlitSurface(wide, nullptr, back, nullptr), 0);
     for (int y = 0; y < 8; ++y)
         EXPECT_EQ(std::memcmp(static_cast<Uint8*>(back->pixels) + y * back->pitch,
-                              static_cast<Uint8*>(p->pixels) + y * p->pitch, 16), 0)
+                              static_cast<Uint8*>(p->pixels) + y * p->pitch, 16),
+                  0)
             << "row " << y;
     EXPECT_EQ(as_background(p, back->format), p);
     SDL_FreeSurface(back);

@@ -6,8 +6,8 @@
 #include "draw/pixel.h"
 #include "intro.h"
 
-#include <gtest/gtest.h>
 #include <cstdint>
+#include <gtest/gtest.h>
 #include <string>
 
 // A 320 x 240 5-6-5 software surface; pitch in bytes, 0 for the usual 640. One

@@ -3,26 +3,31 @@
 
 #include <cstring>
 
-const char* const hostile_art =
-    "########################"
-    "#......................#"
-    "#.####......######.....#"
-    "#.#..#......#....#.....#"
-    "#.####......######.....#"
-    "#......................#"
-    "#..#..#..#..#..#..#..#.#"
-    "#.#..#..#..#..#..#..#..#"
-    "#......................#"
-    "#.........####.........#"
-    "#........######........#"
-    "#.......########.......#"
-    "#......................#"
-    "#.#.#.#.#.#.#.#.#.#.#.##"
-    "#......................#"
-    "########################";
+const char* const hostile_art = "########################"
+                                "#......................#"
+                                "#.####......######.....#"
+                                "#.#..#......#....#.....#"
+                                "#.####......######.....#"
+                                "#......................#"
+                                "#..#..#..#..#..#..#..#.#"
+                                "#.#..#..#..#..#..#..#..#"
+                                "#......................#"
+                                "#.........####.........#"
+                                "#........######........#"
+                                "#.......########.......#"
+                                "#......................#"
+                                "#.#.#.#.#.#.#.#.#.#.#.##"
+                                "#......................#"
+                                "########################";
 
-int art_width() { return 24; }
-int art_height() { return 16; }
+int art_width()
+{
+    return 24;
+}
+int art_height()
+{
+    return 16;
+}
 
 namespace {
 
@@ -47,9 +52,14 @@ bool lit(int x, int y)
 std::uint32_t pixel_value(int bits, bool white)
 {
     switch (bits) {
-    case 1: case 4: case 8: return white ? 1 : 0;          // palette index
-    case 16: return white ? 0x7fff : 0x7c00;                // 5-5-5
-    default: return white ? 0xffffff : 0xff0000;            // 8-8-8, alpha byte 0
+    case 1:
+    case 4:
+    case 8:
+        return white ? 1 : 0; // palette index
+    case 16:
+        return white ? 0x7fff : 0x7c00; // 5-5-5
+    default:
+        return white ? 0xffffff : 0xff0000; // 8-8-8, alpha byte 0
     }
 }
 
@@ -92,7 +102,7 @@ Bytes hostile_bmp(const BmpSpec& s)
     Bytes w;
     put8(w, 'B');
     put8(w, 'M');
-    put32(w, 0);                       // file size, filled in below
+    put32(w, 0); // file size, filled in below
     put32(w, 0);
     put32(w, offset);
     put32(w, info);
@@ -100,7 +110,7 @@ Bytes hostile_bmp(const BmpSpec& s)
     put32(w, std::uint32_t(s.stored_height != as_drawn ? s.stored_height : height));
     put16(w, 1);
     put16(w, unsigned(s.bits));
-    put32(w, s.alpha_mask ? 3 : 0);    // BI_BITFIELDS with its masks in the header
+    put32(w, s.alpha_mask ? 3 : 0); // BI_BITFIELDS with its masks in the header
     put32(w, 0);
     put32(w, 2835);
     put32(w, 2835);
@@ -110,7 +120,7 @@ Bytes hostile_bmp(const BmpSpec& s)
         put32(w, 0x00ff0000);
         put32(w, 0x0000ff00);
         put32(w, 0x000000ff);
-        put32(w, 0xff000000);          // every pixel's alpha byte is 0
+        put32(w, 0xff000000); // every pixel's alpha byte is 0
         put_zeros(w, 124 - 56);
     }
     for (std::uint32_t i = 0; i < colours; ++i)
@@ -136,18 +146,18 @@ Bytes hostile_xm(XmFault fault)
     put_text(w, "tavolin tests", 20);
     put16(w, 0x0104);
     put32(w, 276);
-    put16(w, 1);                       // song length
+    put16(w, 1); // song length
     put16(w, 0);
-    put16(w, 2);                       // channels
-    put16(w, 1);                       // patterns
+    put16(w, 2); // channels
+    put16(w, 1); // patterns
     put16(w, fault == XmFault::counts ? 300 : 1);
-    put16(w, 1);                       // linear frequencies
+    put16(w, 1); // linear frequencies
     put16(w, 6);
     put16(w, 125);
     put_zeros(w, 256);
 
     Bytes cells;
-    put8(cells, 0x83);                 // note and instrument
+    put8(cells, 0x83); // note and instrument
     put8(cells, 49);
     put8(cells, 1);
     for (int i = 1; i < 64 * 2; ++i)
@@ -175,7 +185,7 @@ Bytes hostile_xm(XmFault fault)
     put32(w, wide ? frames * 2 : frames);
     put8(w, 48);
     put8(w, 0);
-    put8(w, wide ? 0x11 : 0x01);       // forward loop, 16- or 8-bit
+    put8(w, wide ? 0x11 : 0x01); // forward loop, 16- or 8-bit
     put8(w, 128);
     put8(w, 0);
     put8(w, 0);

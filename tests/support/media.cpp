@@ -21,8 +21,7 @@ int standin_height(int index)
 
 Rgb background_colour(int x, int y)
 {
-    return {std::uint8_t(x * 255 / 319), std::uint8_t(y * 255 / 239),
-            std::uint8_t((x + y) * 3)};
+    return {std::uint8_t(x * 255 / 319), std::uint8_t(y * 255 / 239), std::uint8_t((x + y) * 3)};
 }
 
 Rgb slide_colour(int index)
@@ -58,9 +57,9 @@ static void put_bmp_header(Bytes& f, int w, int h, int bits, unsigned image_size
     put32(f, unsigned(h));
     put16(f, 1);
     put16(f, unsigned(bits));
-    put32(f, bits == 16 ? 3 : 0);   // BI_BITFIELDS, or plain BI_RGB
+    put32(f, bits == 16 ? 3 : 0); // BI_BITFIELDS, or plain BI_RGB
     put32(f, image_size);
-    put32(f, 2835);                 // 72 dpi
+    put32(f, 2835); // 72 dpi
     put32(f, 2835);
     put32(f, 0);
     put32(f, 0);

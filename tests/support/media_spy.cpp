@@ -61,7 +61,8 @@ SDL_Surface* __wrap_SDL_SetVideoMode(int w, int h, int bpp, Uint32 flags)
 
 void __wrap_SDL_WM_SetCaption(const char* title, const char* icon)
 {
-    spy_log.push_back({SpyCall::set_caption, nullptr, {icon == nullptr ? 0L : 1L}, title ? title : ""});
+    spy_log.push_back(
+        {SpyCall::set_caption, nullptr, {icon == nullptr ? 0L : 1L}, title ? title : ""});
     __real_SDL_WM_SetCaption(title, icon);
 }
 
@@ -86,8 +87,8 @@ int __wrap_Mix_PlayMusic(Mix_Music* music, int loops)
 int __wrap_SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rect* dstrect)
 {
     const long alpha = src != nullptr && (src->flags & SDL_SRCALPHA) ? src->format->alpha : -1;
-    spy_log.push_back({SpyCall::blit, src,
-                       {alpha, dstrect ? dstrect->x : 0L, dstrect ? dstrect->y : 0L}, {}});
+    spy_log.push_back(
+        {SpyCall::blit, src, {alpha, dstrect ? dstrect->x : 0L, dstrect ? dstrect->y : 0L}, {}});
     return __real_SDL_UpperBlit(src, srcrect, dst, dstrect);
 }
 

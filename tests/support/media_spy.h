@@ -10,16 +10,27 @@
 #include <vector>
 
 enum class SpyCall {
-    load_bmp, init, show_cursor, set_video_mode, set_caption, open_audio, load_music,
-    play_music, blit, free_surface, halt_music, flip, quit,
+    load_bmp,
+    init,
+    show_cursor,
+    set_video_mode,
+    set_caption,
+    open_audio,
+    load_music,
+    play_music,
+    blit,
+    free_surface,
+    halt_music,
+    flip,
+    quit,
 };
 
 struct SpyEntry {
     SpyCall call;
-    SDL_Surface* surface = nullptr;  // loaded picture, blit source, freed surface or flipped screen
-    std::vector<long> args;          // blit: alpha (-1 without SDL_SRCALPHA), x, y;
-                                     // load_music: the type
-    std::string text;                // file names, modes, the caption
+    SDL_Surface* surface = nullptr; // loaded picture, blit source, freed surface or flipped screen
+    std::vector<long> args;         // blit: alpha (-1 without SDL_SRCALPHA), x, y;
+                                    // load_music: the type
+    std::string text;               // file names, modes, the caption
 };
 
 extern std::vector<SpyEntry> spy_log;

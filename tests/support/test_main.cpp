@@ -1,6 +1,6 @@
 // The tests' main: headless unless the test's environment says otherwise.
-#include <gtest/gtest.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {

@@ -14,8 +14,8 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -59,8 +59,8 @@ ToolProcess start_tool(const std::string& folder, const std::vector<std::string>
     if (pipe(out_pipe) != 0)
         return p;
     const bool made = limits.terminal
-                          ? openpty(&err_pipe[0], &err_pipe[1], nullptr, nullptr, nullptr) == 0
-                          : pipe(err_pipe) == 0;
+                        ? openpty(&err_pipe[0], &err_pipe[1], nullptr, nullptr, nullptr) == 0
+                        : pipe(err_pipe) == 0;
     if (!made)
         return p;
     p.pid = fork();
@@ -72,7 +72,7 @@ ToolProcess start_tool(const std::string& folder, const std::vector<std::string>
         if (limits.file_size > 0) {
             const rlimit lim = {rlim_t(limits.file_size), rlim_t(limits.file_size)};
             setrlimit(RLIMIT_FSIZE, &lim);
-            std::signal(SIGXFSZ, SIG_IGN);   // writes then fail with EFBIG
+            std::signal(SIGXFSZ, SIG_IGN); // writes then fail with EFBIG
         }
         if (chdir(folder.c_str()) == 0)
             execv(argv[0], argv.data());
@@ -90,8 +90,8 @@ ToolRun finish_tool(ToolProcess& p)
     ToolRun run;
     if (p.pid <= 0)
         return run;
-    run.output = read_all(p.out_fd);   // small: the tool prints only --help there
-    run.errors = read_all(p.err_fd);   // a pty reports EIO once the child has gone
+    run.output = read_all(p.out_fd); // small: the tool prints only --help there
+    run.errors = read_all(p.err_fd); // a pty reports EIO once the child has gone
     close(p.out_fd);
     close(p.err_fd);
     int status = 0;
@@ -101,8 +101,7 @@ ToolRun finish_tool(ToolProcess& p)
     return run;
 }
 
-ToolRun run_tool(const std::string& folder, const std::vector<std::string>& args,
-                 ToolLimits limits)
+ToolRun run_tool(const std::string& folder, const std::vector<std::string>& args, ToolLimits limits)
 {
     ToolProcess p = start_tool(folder, args, limits);
     return finish_tool(p);
@@ -165,8 +164,8 @@ bool decode_file(const std::string& path, MediaInfo& info,
                  const std::function<void(int, const AVFrame*)>& each)
 {
     Decoders d;
-    bool ok = avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) == 0 &&
-              avformat_find_stream_info(d.format, nullptr) >= 0;
+    bool ok = avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) == 0
+           && avformat_find_stream_info(d.format, nullptr) >= 0;
     d.packet = av_packet_alloc();
     d.frame = av_frame_alloc();
     if (ok)
@@ -176,15 +175,15 @@ bool decode_file(const std::string& path, MediaInfo& info,
         const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
         AVCodecContext* c = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
         d.codecs.push_back(c);
-        ok = c != nullptr && avcodec_parameters_to_context(c, st->codecpar) >= 0 &&
-             avcodec_open2(c, codec, nullptr) == 0;
+        ok = c != nullptr && avcodec_parameters_to_context(c, st->codecpar) >= 0
+          && avcodec_open2(c, codec, nullptr) == 0;
         if (ok)
             info.streams.push_back(describe(st, c));
     }
     while (ok && av_read_frame(d.format, d.packet) >= 0) {
         const int index = d.packet->stream_index;
-        ok = avcodec_send_packet(d.codecs[std::size_t(index)], d.packet) >= 0 &&
-             drain(d, index, each);
+        ok = avcodec_send_packet(d.codecs[std::size_t(index)], d.packet) >= 0
+          && drain(d, index, each);
         av_packet_unref(d.packet);
     }
     for (int i = 0; ok && i < int(d.codecs.size()); ++i)
@@ -205,14 +204,13 @@ std::uint32_t expand_565(std::uint16_t v)
     return level(v >> 11, 31) << 16 | level((v >> 5) & 63, 63) << 8 | level(v & 31, 31);
 }
 
-std::uint32_t expected_pixel(const SDL_Surface* screen, int x, int y, int scale, int left,
-                             int top)
+std::uint32_t expected_pixel(const SDL_Surface* screen, int x, int y, int scale, int left, int top)
 {
     const int sx = x - left, sy = y - top;
     if (sx < 0 || sy < 0 || sx >= 320 * scale || sy >= 240 * scale)
         return 0;
-    const auto* row = static_cast<const std::uint8_t*>(screen->pixels) +
-                      (sy / scale) * screen->pitch;
+    const auto* row =
+        static_cast<const std::uint8_t*>(screen->pixels) + (sy / scale) * screen->pitch;
     return expand_565(reinterpret_cast<const std::uint16_t*>(row)[sx / scale]);
 }
 

@@ -14,14 +14,14 @@ struct AVFrame;
 }
 
 struct ToolRun {
-    int status = -1;       // exit status, or 128 + signal
-    std::string errors;    // all of stderr
-    std::string output;    // all of stdout
+    int status = -1;    // exit status, or 128 + signal
+    std::string errors; // all of stderr
+    std::string output; // all of stdout
 };
 
 struct ToolLimits {
-    long file_size = 0;        // RLIMIT_FSIZE in bytes; 0 for none
-    bool terminal = false;     // stderr on a pseudo-terminal
+    long file_size = 0;    // RLIMIT_FSIZE in bytes; 0 for none
+    bool terminal = false; // stderr on a pseudo-terminal
 };
 
 // Runs the tool in `folder` with the given arguments and waits for it.
@@ -38,8 +38,8 @@ ToolProcess start_tool(const std::string& folder, const std::vector<std::string>
 ToolRun finish_tool(ToolProcess& p);
 
 struct StreamInfo {
-    std::string codec;     // decoder name: "h264", "aac", "ffv1", "flac", "png"
-    std::string profile;   // "High" and the like, or empty
+    std::string codec;   // decoder name: "h264", "aac", "ffv1", "flac", "png"
+    std::string profile; // "High" and the like, or empty
     int width = 0, height = 0;
     std::string pixel_format;
     double frame_rate = 0;
@@ -60,8 +60,7 @@ bool decode_file(const std::string& path, MediaInfo& info,
 // A 5-6-5 pixel as 0x00RRGGBB, each level the nearest of 256.
 std::uint32_t expand_565(std::uint16_t v);
 // The screen's pixel that a canvas pixel shows, or black outside it.
-std::uint32_t expected_pixel(const SDL_Surface* screen, int x, int y, int scale, int left,
-                             int top);
+std::uint32_t expected_pixel(const SDL_Surface* screen, int x, int y, int scale, int left, int top);
 
 // The intro's frame steps on a 5-6-5 screen, with the build's res/ pictures.
 struct ReferenceIntro {

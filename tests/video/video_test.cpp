@@ -43,8 +43,8 @@ std::string first_difference(const AVFrame* f, const SDL_Surface* screen, const 
             const std::uint32_t want = expected_pixel(screen, x, y, g.scale, g.left, g.top);
             if (got != want) {
                 char text[96];
-                std::snprintf(text, sizeof text, "pixel (%d, %d) is %06x, not %06x", x, y,
-                              got, want);
+                std::snprintf(text, sizeof text, "pixel (%d, %d) is %06x, not %06x", x, y, got,
+                              want);
                 return text;
             }
         }
@@ -55,9 +55,9 @@ std::string first_difference(const AVFrame* f, const SDL_Surface* screen, const 
 // PSNR of a decoded 4:2:0 frame against the intro's frame, over R, G and B.
 double psnr(const AVFrame* f, const SDL_Surface* screen, const Geometry& g)
 {
-    SwsContext* to_rgb = sws_getContext(g.width, g.height, AVPixelFormat(f->format), g.width,
-                                        g.height, AV_PIX_FMT_RGB24, SWS_POINT, nullptr,
-                                        nullptr, nullptr);
+    SwsContext* to_rgb =
+        sws_getContext(g.width, g.height, AVPixelFormat(f->format), g.width, g.height,
+                       AV_PIX_FMT_RGB24, SWS_POINT, nullptr, nullptr, nullptr);
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(to_rgb, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
     std::vector<std::uint8_t> rgb(std::size_t(g.width) * g.height * 3);
@@ -167,10 +167,10 @@ TEST(LosslessVideo, ThreeTimesFillsThe720Frame)
 // The poster: one frame, 4 x, without the border.
 TEST(LosslessVideo, PosterIsTheFrameItNames)
 {
-    constexpr int frame = 528;   // slide 0 at full strength
+    constexpr int frame = 528; // slide 0 at full strength
     const std::string folder = scratch_folder("poster");
-    const ToolRun run = run_tool(build_dir(), {"--poster", std::to_string(frame), "--output",
-                                               folder + "/poster.png"});
+    const ToolRun run = run_tool(
+        build_dir(), {"--poster", std::to_string(frame), "--output", folder + "/poster.png"});
     ASSERT_EQ(run.status, 0) << run.errors;
 
     ReferenceIntro intro;
@@ -198,7 +198,7 @@ TEST(LosslessVideo, PosterIsTheFrameItNames)
 
 TEST(Mp4Video, IsH264HighAndAac48kInStepWithTheFrames)
 {
-    constexpr int frames = 100;   // the text enters at frame 90
+    constexpr int frames = 100; // the text enters at frame 90
     const std::string folder = scratch_folder("mp4");
     const std::string file = folder + "/intro.mp4";
     const ToolRun run = run_tool(build_dir(), {"--frames", std::to_string(frames), "-o", file});
@@ -267,8 +267,8 @@ TEST(VideoLength, DefaultEndsJustAfterTheTailHasLeft)
 TEST(VideoProgress, ShownOnATerminal)
 {
     const std::string folder = scratch_folder("progress");
-    const ToolRun run = run_tool(build_dir(), {"--frames", "30", "-o", folder + "/p.mp4"},
-                                 {0, true});
+    const ToolRun run =
+        run_tool(build_dir(), {"--frames", "30", "-o", folder + "/p.mp4"}, {0, true});
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.errors.find("frame 30 of 30"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("x real time"), std::string::npos) << run.errors;
@@ -279,12 +279,11 @@ TEST(VideoProgress, ShownOnATerminal)
 TEST(VideoProgress, MessageStartsALineOfItsOwn)
 {
     const std::string folder = scratch_folder("progress-full");
-    const ToolRun run = run_tool(build_dir(), {"--frames", "400", "-o", folder + "/p.mp4"},
-                                 {300'000, true});
+    const ToolRun run =
+        run_tool(build_dir(), {"--frames", "400", "-o", folder + "/p.mp4"}, {300'000, true});
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_NE(run.errors.find("frame "), std::string::npos) << run.errors;
-    EXPECT_NE(run.errors.find("\ntavolin2-video: cannot write"), std::string::npos)
-        << run.errors;
+    EXPECT_NE(run.errors.find("\ntavolin2-video: cannot write"), std::string::npos) << run.errors;
     EXPECT_EQ(folder_names(folder), std::vector<std::string>{});
 }
 
@@ -292,8 +291,8 @@ TEST(VideoHelp, NamesEveryOption)
 {
     const ToolRun run = run_tool(build_dir(), {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* o : {"--output", "--frames", "--seconds", "--size", "1920x1080",
-                          "960x720", "--lossless", "--poster", "--help"})
+    for (const char* o : {"--output", "--frames", "--seconds", "--size", "1920x1080", "960x720",
+                          "--lossless", "--poster", "--help"})
         EXPECT_NE(run.output.find(o), std::string::npos) << o;
 }
 
@@ -311,24 +310,48 @@ struct BadInput {
     std::vector<std::string> args;
     long file_size_limit;
     int status;
-    std::vector<const char*> lines;   // one expected line each, by a part of it
+    std::vector<const char*> lines; // one expected line each, by a part of it
 };
 
 const BadInput bad_inputs[] = {
-    {"PicturesMissing", ResChange::pictures_missing, {}, 0, 1,
+    {"PicturesMissing",
+     ResChange::pictures_missing,
+     {},
+     0,
+     1,
      {"cannot load res/back.dat", "cannot load res/sl3.dat"}},
     {"SlideBroken", ResChange::slide_broken, {}, 0, 1, {"cannot load res/sl5.dat"}},
     {"MusicMissing", ResChange::music_missing, {}, 0, 1, {"cannot load res/zozom.xm"}},
     {"MusicBroken", ResChange::music_broken, {}, 0, 1, {"cannot load res/zozom.xm"}},
-    {"FolderMissing", ResChange::intact, {"-o", "nowhere/v.mp4"}, 0, 1,
+    {"FolderMissing",
+     ResChange::intact,
+     {"-o", "nowhere/v.mp4"},
+     0,
+     1,
      {"cannot write nowhere/v.mp4: No such file or directory"}},
-    {"OutputIsAFolder", ResChange::intact, {"-o", "out"}, 0, 1,
+    {"OutputIsAFolder",
+     ResChange::intact,
+     {"-o", "out"},
+     0,
+     1,
      {"cannot write out: Is a directory"}},
-    {"FolderIsAFile", ResChange::intact, {"-o", "res/back.dat/v.mp4"}, 0, 1,
+    {"FolderIsAFile",
+     ResChange::intact,
+     {"-o", "res/back.dat/v.mp4"},
+     0,
+     1,
      {"cannot write res/back.dat/v.mp4: Not a directory"}},
-    {"DiskFull", ResChange::intact, {"--frames", "400"}, 300'000, 1,
+    {"DiskFull",
+     ResChange::intact,
+     {"--frames", "400"},
+     300'000,
+     1,
      {"cannot write out/v.mp4: File too large"}},
-    {"DiskFullLossless", ResChange::intact, {"--lossless", "--frames", "50"}, 300'000, 1,
+    {"DiskFullLossless",
+     ResChange::intact,
+     {"--lossless", "--frames", "50"},
+     300'000,
+     1,
      {"cannot write out/v.mp4: File too large"}},
     {"FramesZero", ResChange::intact, {"--frames", "0"}, 0, 2, {"frames must be"}},
     {"FramesNegative", ResChange::intact, {"-f", "-3"}, 0, 2, {"frames must be"}},
@@ -359,11 +382,21 @@ std::string prepare_folder(const BadInput& c)
         std::ofstream(folder + "/res/" + name) << "not what it should be\n";
     };
     switch (c.res) {
-    case ResChange::intact: break;
-    case ResChange::pictures_missing: drop("back.dat"); drop("sl3.dat"); break;
-    case ResChange::slide_broken: garble("sl5.dat"); break;
-    case ResChange::music_missing: drop("zozom.xm"); break;
-    case ResChange::music_broken: garble("zozom.xm"); break;
+    case ResChange::intact:
+        break;
+    case ResChange::pictures_missing:
+        drop("back.dat");
+        drop("sl3.dat");
+        break;
+    case ResChange::slide_broken:
+        garble("sl5.dat");
+        break;
+    case ResChange::music_missing:
+        drop("zozom.xm");
+        break;
+    case ResChange::music_broken:
+        garble("zozom.xm");
+        break;
     }
     return folder;
 }

@@ -76,8 +76,8 @@ bool parse_row(const std::string& line, std::uint8_t& bits)
 }
 
 // One glyph from its header at lines[i]; i ends on the line after its last row.
-bool parse_glyph(const std::vector<std::string>& lines, std::size_t& i, int code,
-                 FaceGlyph& glyph, std::string& error)
+bool parse_glyph(const std::vector<std::string>& lines, std::size_t& i, int code, FaceGlyph& glyph,
+                 std::string& error)
 {
     std::string why;
     if (!parse_header(lines[i], code, glyph.label, why))

@@ -166,8 +166,7 @@ Image line(const Glyphs& font, const std::string& text, bool bend, int phase)
     const int margin = bend ? 34 : 4;
     Image img = blank_image(slices + 2 * margin + 22, 26 + 2 * margin + 32, Rgb{14, 12, 30});
     for (int s = 0; s < slices; ++s)
-        draw_line_slice(img, font, static_cast<unsigned char>(text[s / 9]), s, margin, bend,
-                        phase);
+        draw_line_slice(img, font, static_cast<unsigned char>(text[s / 9]), s, margin, bend, phase);
     return img;
 }
 
@@ -257,8 +256,8 @@ int main(int argc, char** argv)
     if (!o.face_path.empty() && !load_face(o.face_path, font))
         return 1;
     const std::string text = o.have_text ? o.text : message_opening(o.chars);
-    if (!write_png(sheet(font), o.scale > 0 ? o.scale : 3, o.files[0]) ||
-        !write_png(line(font, text, o.bend, o.phase), o.scale > 0 ? o.scale : 2, o.files[1])) {
+    if (!write_png(sheet(font), o.scale > 0 ? o.scale : 3, o.files[0])
+        || !write_png(line(font, text, o.bend, o.phase), o.scale > 0 ? o.scale : 2, o.files[1])) {
         std::fprintf(stderr, "font_png: cannot write the pictures\n");
         return 1;
     }

@@ -57,9 +57,15 @@ constexpr Layout enlarged(int size)
 {
     const double k = double(size) / design.size;
     return {size,
-            design.top * k,      design.bottom * k,    design.stroke * k,
-            design.shadow * k,   design.t_left * k,    design.t_right * k,
-            design.two_left * k, design.two_right * k, design.two_turn * k,
+            design.top * k,
+            design.bottom * k,
+            design.stroke * k,
+            design.shadow * k,
+            design.t_left * k,
+            design.t_right * k,
+            design.two_left * k,
+            design.two_right * k,
+            design.two_turn * k,
             design.corner * k};
 }
 
@@ -97,13 +103,13 @@ bool in_letters(const Layout& l, double x, double y)
 {
     const double s = l.stroke;
     const double stem = stem_left(l);
-    if (in_rect(x, y, l.t_left, l.top, l.t_right, l.top + s) ||
-        in_rect(x, y, stem, l.top, stem + s, l.bottom))
+    if (in_rect(x, y, l.t_left, l.top, l.t_right, l.top + s)
+        || in_rect(x, y, stem, l.top, stem + s, l.bottom))
         return true;
     const double base = l.bottom - s;
-    if (in_rect(x, y, l.two_left, l.top, l.two_right, l.top + s) ||
-        in_rect(x, y, l.two_right - s, l.top, l.two_right, l.two_turn) ||
-        in_rect(x, y, l.two_left, base, l.two_right, l.bottom))
+    if (in_rect(x, y, l.two_left, l.top, l.two_right, l.top + s)
+        || in_rect(x, y, l.two_right - s, l.top, l.two_right, l.two_turn)
+        || in_rect(x, y, l.two_left, base, l.two_right, l.bottom))
         return true;
     const std::array<Point, 4> diagonal = {{
         {l.two_right - s, l.two_turn},
@@ -169,9 +175,9 @@ void map_to_palette(std::vector<std::uint8_t>& rgba, const std::vector<Rgb>& pal
         double best = 1e18;
         Rgb pick = palette[0];
         for (const Rgb& c : palette) {
-            const double d = (c.r - rgba[i]) * (c.r - rgba[i]) +
-                             (c.g - rgba[i + 1]) * (c.g - rgba[i + 1]) +
-                             (c.b - rgba[i + 2]) * (c.b - rgba[i + 2]);
+            const double d = (c.r - rgba[i]) * (c.r - rgba[i])
+                           + (c.g - rgba[i + 1]) * (c.g - rgba[i + 1])
+                           + (c.b - rgba[i + 2]) * (c.b - rgba[i + 2]);
             if (d < best)
                 best = d, pick = c;
         }
@@ -250,12 +256,11 @@ std::string svg_polygon(std::initializer_list<Point> points)
 
 std::string svg_gradient(const char* id, double y1, double y2, Rgb from, Rgb to)
 {
-    return std::string("    <linearGradient id=\"") + id +
-           "\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"" + svg_number(y1) +
-           "\" x2=\"0\" y2=\"" + svg_number(y2) + "\">\n" +
-           "      <stop offset=\"0\" stop-color=\"" + svg_colour(from) + "\"/>\n" +
-           "      <stop offset=\"1\" stop-color=\"" + svg_colour(to) + "\"/>\n" +
-           "    </linearGradient>\n";
+    return std::string("    <linearGradient id=\"") + id
+         + "\" gradientUnits=\"userSpaceOnUse\" x1=\"0\" y1=\"" + svg_number(y1)
+         + "\" x2=\"0\" y2=\"" + svg_number(y2) + "\">\n" + "      <stop offset=\"0\" stop-color=\""
+         + svg_colour(from) + "\"/>\n" + "      <stop offset=\"1\" stop-color=\"" + svg_colour(to)
+         + "\"/>\n" + "    </linearGradient>\n";
 }
 
 std::string svg_text(const Layout& l)
@@ -264,24 +269,40 @@ std::string svg_text(const Layout& l)
     const double top = l.top, bottom = l.bottom, left = l.two_left, right = l.two_right;
     const std::string size = svg_number(l.size), shadow = svg_number(l.shadow);
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" "
-           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + size +
-           "\" height=\"" + size + "\" viewBox=\"0 0 " + size + " " + size + "\">\n"
-           "  <defs>\n" +
-           svg_gradient("ground", 0.5, l.size - 0.5, ground_top, ground_bottom) +
-           svg_gradient("letters", top + 0.5, bottom - 0.5, gradient_top, gradient_bottom) +
-           "    <g id=\"shape\">\n" +
-           svg_polygon({{l.t_left, top}, {l.t_right, top}, {l.t_right, top + s},
-                        {stem + s, top + s}, {stem + s, bottom}, {stem, bottom},
-                        {stem, top + s}, {l.t_left, top + s}}) +
-           svg_polygon({{left, top}, {right, top}, {right, l.two_turn}, {left + s * 1.5, base},
-                        {right, base}, {right, bottom}, {left, bottom}, {left, base},
-                        {right - s, l.two_turn}, {right - s, top + s}, {left, top + s}}) +
-           "    </g>\n"
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\""
+         + size + "\" height=\"" + size + "\" viewBox=\"0 0 " + size + " " + size
+         + "\">\n"
+           "  <defs>\n"
+         + svg_gradient("ground", 0.5, l.size - 0.5, ground_top, ground_bottom)
+         + svg_gradient("letters", top + 0.5, bottom - 0.5, gradient_top, gradient_bottom)
+         + "    <g id=\"shape\">\n"
+         + svg_polygon({{l.t_left, top},
+                        {l.t_right, top},
+                        {l.t_right, top + s},
+                        {stem + s, top + s},
+                        {stem + s, bottom},
+                        {stem, bottom},
+                        {stem, top + s},
+                        {l.t_left, top + s}})
+         + svg_polygon({{left, top},
+                        {right, top},
+                        {right, l.two_turn},
+                        {left + s * 1.5, base},
+                        {right, base},
+                        {right, bottom},
+                        {left, bottom},
+                        {left, base},
+                        {right - s, l.two_turn},
+                        {right - s, top + s},
+                        {left, top + s}})
+         + "    </g>\n"
            "  </defs>\n"
-           "  <rect width=\"" + size + "\" height=\"" + size + "\" rx=\"" +
-           svg_number(l.corner) + "\" fill=\"url(#ground)\"/>\n"
-           "  <use xlink:href=\"#shape\" transform=\"translate(" + shadow + " " + shadow +
-           ")\" fill=\"#000000\"/>\n"
+           "  <rect width=\""
+         + size + "\" height=\"" + size + "\" rx=\"" + svg_number(l.corner)
+         + "\" fill=\"url(#ground)\"/>\n"
+           "  <use xlink:href=\"#shape\" transform=\"translate("
+         + shadow + " " + shadow
+         + ")\" fill=\"#000000\"/>\n"
            "  <use xlink:href=\"#shape\" fill=\"url(#letters)\"/>\n"
            "</svg>\n";
 }
@@ -314,8 +335,8 @@ int main(int argc, char* argv[])
         std::vector<std::uint8_t> c256 = rgba, c16 = rgba;
         map_to_palette(c256, p256);
         map_to_palette(c16, p16);
-        if (!write_png(stem + "-32.png", l.size, rgba) ||
-            !write_png(stem + "-8.png", l.size, c256) || !write_png(stem + "-4.png", l.size, c16))
+        if (!write_png(stem + "-32.png", l.size, rgba) || !write_png(stem + "-8.png", l.size, c256)
+            || !write_png(stem + "-4.png", l.size, c16))
             return 1;
     }
     for (const Layout& l : large_layouts)

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int mix_rate = 22050;
-constexpr int frame_bytes = 4;  // 16-bit stereo
+constexpr int frame_bytes = 4; // 16-bit stereo
 
 // Written by the audio thread with the mixer's lock held.
 struct Capture {
@@ -34,7 +34,8 @@ Capture capture;
 // Runs after every buffer SDL_mixer mixes, just before the driver gets it.
 void keep_buffer(void*, Uint8* stream, int len)
 {
-    if (capture.on) capture.stream.insert(capture.stream.end(), stream, stream + len);
+    if (capture.on)
+        capture.stream.insert(capture.stream.end(), stream, stream + len);
 }
 
 // Called by the mixer at the start of the first buffer after the song.
@@ -47,7 +48,8 @@ void song_finished()
 bool write_wav(const char* path, const std::vector<std::uint8_t>& s)
 {
     std::FILE* f = std::fopen(path, "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     auto bytes = static_cast<std::uint32_t>(s.size());
     Bytes h;
     put_chars(h, "RIFF");
@@ -103,6 +105,7 @@ int main(int argc, char* argv[])
     Mix_FreeMusic(music);
     SDL_Quit();
     bool ok = write_wav(argv[2], capture.stream);
-    if (!ok) std::fprintf(stderr, "mixrender: cannot write %s\n", argv[2]);
+    if (!ok)
+        std::fprintf(stderr, "mixrender: cannot write %s\n", argv[2]);
     return ok ? 0 : 1;
 }

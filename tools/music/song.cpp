@@ -39,7 +39,8 @@ struct Reader {
 // from it) and returns false for the caller to pass on.
 bool fail(Reader& r, const std::string& what)
 {
-    if (r.ok) std::fprintf(stderr, "%s:%d: %s\n", r.path, r.line, what.c_str());
+    if (r.ok)
+        std::fprintf(stderr, "%s:%d: %s\n", r.path, r.line, what.c_str());
     r.ok = false;
     return false;
 }
@@ -55,13 +56,17 @@ Words split_words(std::string text)
     // Groups may be written snug against their contents: "(k:4 s:4)*4".
     std::string spaced;
     for (char c : text) {
-        if (c == '(') spaced += " ( ";
-        else if (c == ')') spaced += " )";
-        else spaced += c;
+        if (c == '(')
+            spaced += " ( ";
+        else if (c == ')')
+            spaced += " )";
+        else
+            spaced += c;
     }
     std::istringstream in(spaced);
     Words words;
-    for (std::string w; in >> w;) words.push_back(w);
+    for (std::string w; in >> w;)
+        words.push_back(w);
     return words;
 }
 
@@ -81,20 +86,25 @@ bool expand_groups(Reader& r, const Words& words, std::size_t first, Words& out)
             out.push_back(w);
             continue;
         }
-        if (opens.empty()) return fail(r, "')' without '('");
+        if (opens.empty())
+            return fail(r, "')' without '('");
         int times = 1;
         if (w.size() > 2 && w[1] == '*') {
             auto [end, ec] = std::from_chars(w.data() + 2, w.data() + w.size(), times);
-            if (ec != std::errc() || end != w.data() + w.size() || times < 1) times = 0;
+            if (ec != std::errc() || end != w.data() + w.size() || times < 1)
+                times = 0;
         } else if (w != ")") {
             times = 0;
         }
-        if (times == 0) return fail(r, "a group ends with ')' or ')*N', not '" + w + "'");
+        if (times == 0)
+            return fail(r, "a group ends with ')' or ')*N', not '" + w + "'");
         Words body(out.begin() + static_cast<std::ptrdiff_t>(opens.back()), out.end());
         opens.pop_back();
-        for (int t = 1; t < times; ++t) out.insert(out.end(), body.begin(), body.end());
+        for (int t = 1; t < times; ++t)
+            out.insert(out.end(), body.begin(), body.end());
     }
-    if (!opens.empty()) return fail(r, "'(' without ')'");
+    if (!opens.empty())
+        return fail(r, "'(' without ')'");
     return true;
 }
 
@@ -108,17 +118,19 @@ bool parse_number(Reader& r, const std::string& w, int lo, int hi, int& out)
         out = v;
         return true;
     }
-    return fail(r, "'" + w + "' is not a number from " + std::to_string(lo) + " to " +
-                       std::to_string(hi));
+    return fail(r, "'" + w + "' is not a number from " + std::to_string(lo) + " to "
+                       + std::to_string(hi));
 }
 
 // "C4", "C#4", "Bb3", "c-4" -> XM note; -1 when the word is no note.
 int parse_note(const std::string& w)
 {
-    constexpr int semis[] = {9, 11, 0, 2, 4, 5, 7};  // A..G
-    if (w.size() < 2) return -1;
+    constexpr int semis[] = {9, 11, 0, 2, 4, 5, 7}; // A..G
+    if (w.size() < 2)
+        return -1;
     char letter = static_cast<char>(w[0] & ~0x20);
-    if (letter < 'A' || letter > 'G') return -1;
+    if (letter < 'A' || letter > 'G')
+        return -1;
     int semi = semis[letter - 'A'];
     std::size_t i = 1;
     if (w[i] == '#') {
@@ -130,14 +142,15 @@ int parse_note(const std::string& w)
     } else if (w[i] == '-') {
         ++i;
     }
-    if (i + 1 != w.size() || w[i] < '0' || w[i] > '7') return -1;
+    if (i + 1 != w.size() || w[i] < '0' || w[i] > '7')
+        return -1;
     int note = 1 + 12 * (w[i] - '0') + semi;
     return note >= 1 && note <= 96 ? note : -1;
 }
 
 struct Chord {
-    int root;      // pitch class 0..11
-    int tones[4];  // semitones above the root for degrees 1, 3, 5, 7
+    int root;     // pitch class 0..11
+    int tones[4]; // semitones above the root for degrees 1, 3, 5, 7
 };
 
 struct ChordKind {
@@ -157,7 +170,8 @@ bool parse_chord(Reader& r, const std::string& w, Chord& out)
 {
     std::size_t cut = w.size() > 1 && (w[1] == '#' || w[1] == 'b') ? 2 : 1;
     int root = parse_note(w.substr(0, cut) + "4");
-    if (root < 0) return fail(r, "no chord: '" + w + "'");
+    if (root < 0)
+        return fail(r, "no chord: '" + w + "'");
     std::string kind = w.substr(cut);
     for (const ChordKind& k : chord_kinds)
         if (kind == k.suffix) {
@@ -177,7 +191,8 @@ int place_degree(const Chord& c, int degree, bool window, int base, int octaves)
     int interval = c.tones[(degree - 1) / 2];
     int pc = (c.root + (window ? interval : 0)) % 12;
     int note = base;
-    while ((note - 1) % 12 != pc) ++note;
+    while ((note - 1) % 12 != pc)
+        ++note;
     return note + (window ? 0 : interval) + 12 * octaves;
 }
 
@@ -186,10 +201,10 @@ int place_degree(const Chord& c, int degree, bool window, int base, int octaves)
 // One written step: what it plays and how many rows it lasts.
 struct Token {
     enum Kind { rest, off, note, hit, degree, slide, set_instrument, set_volume } kind = rest;
-    int value = 0;        // note, kit index, degree, instrument, volume or slide column
-    int octaves = 0;      // degree only: ' up, , down
-    bool window = false;  // degree only: written w1, w3, ...
-    int volume = -1;      // /NN on the step, -1 = the line's
+    int value = 0;       // note, kit index, degree, instrument, volume or slide column
+    int octaves = 0;     // degree only: ' up, , down
+    bool window = false; // degree only: written w1, w3, ...
+    int volume = -1;     // /NN on the step, -1 = the line's
     int rows = 1;
 };
 
@@ -248,7 +263,8 @@ bool parse_slide(Reader& r, const std::string& body, Token& t)
     bool up = body[0] == '>';
     bool every_tick = body.size() > 1 && body[1] == body[0];
     int amount = 0;
-    if (!parse_number(r, body.substr(every_tick ? 2 : 1), 1, 15, amount)) return false;
+    if (!parse_number(r, body.substr(every_tick ? 2 : 1), 1, 15, amount))
+        return false;
     int column = every_tick ? (up ? 0x70 : 0x60) : (up ? 0x90 : 0x80);
     t.kind = Token::slide;
     t.value = column + amount;
@@ -262,9 +278,12 @@ bool parse_degree(Reader& r, const std::string& body, Token& t)
     t.window = d == 1;
     t.value = body[d] - '0';
     for (std::size_t i = d + 1; i < body.size(); ++i) {
-        if (body[i] == '\'') ++t.octaves;
-        else if (body[i] == ',') --t.octaves;
-        else return fail(r, "bad degree '" + body + "'");
+        if (body[i] == '\'')
+            ++t.octaves;
+        else if (body[i] == ',')
+            --t.octaves;
+        else
+            return fail(r, "bad degree '" + body + "'");
     }
     return true;
 }
@@ -283,7 +302,8 @@ bool parse_suffixes(Reader& r, const std::string& w, std::size_t cut, Token& t)
         std::string arg = w.substr(cut + 1, next == std::string::npos ? next : next - cut - 1);
         bool ok = w[cut] == ':' ? parse_number(r, arg, 1, pattern_rows, t.rows)
                                 : parse_number(r, arg, 0, 64, t.volume);
-        if (!ok) return false;
+        if (!ok)
+            return false;
         cut = next;
     }
     return true;
@@ -304,13 +324,16 @@ bool parse_token(Reader& r, const Defs& d, const std::string& w, Token& t)
     }
     std::size_t cut = w.find_first_of(":/", 1);
     std::string body = w.substr(0, cut);
-    if (!parse_suffixes(r, w, cut, t)) return false;
-    if (body == ".") return true;
+    if (!parse_suffixes(r, w, cut, t))
+        return false;
+    if (body == ".")
+        return true;
     if (body == "-") {
         t.kind = Token::off;
         return true;
     }
-    if (body[0] == '<' || body[0] == '>') return parse_slide(r, body, t);
+    if (body[0] == '<' || body[0] == '>')
+        return parse_slide(r, body, t);
     for (std::size_t i = 0; i < d.kit.size(); ++i)
         if (d.kit[i].word == body) {
             t.kind = Token::hit;
@@ -322,7 +345,8 @@ bool parse_token(Reader& r, const Defs& d, const std::string& w, Token& t)
         t.value = n;
         return true;
     }
-    if (is_degree(body)) return parse_degree(r, body, t);
+    if (is_degree(body))
+        return parse_degree(r, body, t);
     return fail(r, "cannot read '" + w + "'");
 }
 
@@ -346,7 +370,8 @@ Cell make_cell(int note, int instrument, int volume)
     Cell c;
     c.note = static_cast<std::uint8_t>(note);
     c.instrument = static_cast<std::uint8_t>(instrument);
-    if (volume >= 0) c.volume = static_cast<std::uint8_t>(0x10 + volume);
+    if (volume >= 0)
+        c.volume = static_cast<std::uint8_t>(0x10 + volume);
     return c;
 }
 
@@ -362,7 +387,8 @@ Cell sounding_cell(const Placer& at, const Token& t, int volume)
 {
     const Defs& d = at.defs;
     switch (t.kind) {
-    case Token::off: return make_cell(key_off, 0, -1);
+    case Token::off:
+        return make_cell(key_off, 0, -1);
     case Token::hit: {
         const Kit& k = d.kit[static_cast<std::size_t>(t.value)];
         return make_cell(k.note, k.instrument, scaled(d, k.instrument, volume));
@@ -371,7 +397,8 @@ Cell sounding_cell(const Placer& at, const Token& t, int volume)
         int note = place_degree(*at.chord, t.value, t.window, at.base, t.octaves);
         return make_cell(note, at.instrument, scaled(d, at.instrument, volume));
     }
-    default: return make_cell(t.value, at.instrument, scaled(d, at.instrument, volume));
+    default:
+        return make_cell(t.value, at.instrument, scaled(d, at.instrument, volume));
     }
 }
 
@@ -379,9 +406,12 @@ Cell sounding_cell(const Placer& at, const Token& t, int volume)
 // -1 after an error.
 int place(Reader& r, Placer& at, const Token& t, int pos, int end)
 {
-    if (t.kind == Token::set_instrument) at.instrument = t.value;
-    if (t.kind == Token::set_volume) at.volume = t.value;
-    if (t.rows == 0) return 0;
+    if (t.kind == Token::set_instrument)
+        at.instrument = t.value;
+    if (t.kind == Token::set_volume)
+        at.volume = t.value;
+    if (t.rows == 0)
+        return 0;
     if (!at.chord && pos + t.rows > end) {
         fail(r, "the line runs past row " + std::to_string(end));
         return -1;
@@ -413,7 +443,7 @@ struct SectionLine {
     int line;
 };
 
-using Chords = std::vector<std::pair<Chord, int>>;  // chord, rows
+using Chords = std::vector<std::pair<Chord, int>>; // chord, rows
 
 // Written steps, exactly one pattern of them.
 bool compile_explicit(Reader& r, Placer& at, const Words& words)
@@ -421,36 +451,46 @@ bool compile_explicit(Reader& r, Placer& at, const Words& words)
     int pos = 0;
     for (const auto& w : words) {
         Token t;
-        if (!parse_token(r, at.defs, w, t)) return false;
+        if (!parse_token(r, at.defs, w, t))
+            return false;
         int rows = place(r, at, t, pos, pattern_rows);
-        if (rows < 0) return false;
+        if (rows < 0)
+            return false;
         pos += rows;
     }
-    if (pos == pattern_rows) return true;
-    return fail(r, "the line has " + std::to_string(pos) + " rows, not " +
-                       std::to_string(pattern_rows));
+    if (pos == pattern_rows)
+        return true;
+    return fail(r, "the line has " + std::to_string(pos) + " rows, not "
+                       + std::to_string(pattern_rows));
 }
 
 // "= figure [/vol] [@instrument]": the figure restarts on every chord.
 bool compile_follow(Reader& r, Placer& at, const Words& words, const Chords& chords)
 {
-    if (words.size() < 2) return fail(r, "'=' needs a figure name");
+    if (words.size() < 2)
+        return fail(r, "'=' needs a figure name");
     auto fig = at.defs.figures.find(words[1]);
-    if (fig == at.defs.figures.end()) return fail(r, "no figure '" + words[1] + "'");
-    if (chords.empty()) return fail(r, "the section has no chords line before this");
+    if (fig == at.defs.figures.end())
+        return fail(r, "no figure '" + words[1] + "'");
+    if (chords.empty())
+        return fail(r, "the section has no chords line before this");
     Token t;
     for (std::size_t i = 2; i < words.size(); ++i) {
-        if (!parse_token(r, at.defs, words[i], t)) return false;
-        if (t.rows != 0) return fail(r, "after '= figure' only @instrument and /volume");
+        if (!parse_token(r, at.defs, words[i], t))
+            return false;
+        if (t.rows != 0)
+            return fail(r, "after '= figure' only @instrument and /volume");
         place(r, at, t, 0, 0);
     }
     std::vector<Token> steps;
     bool moves = false;
     for (const auto& w : fig->second.steps) {
-        if (!parse_token(r, at.defs, w, steps.emplace_back())) return false;
+        if (!parse_token(r, at.defs, w, steps.emplace_back()))
+            return false;
         moves = moves || steps.back().rows > 0;
     }
-    if (!moves) return fail(r, "figure '" + words[1] + "' has no steps");
+    if (!moves)
+        return fail(r, "figure '" + words[1] + "' has no steps");
     at.base = fig->second.base;
     int pos = 0;
     for (const auto& [chord, rows] : chords) {
@@ -469,38 +509,46 @@ bool read_chords(Reader& r, const Words& words, Chords& chords)
     int rows = 0;
     for (const auto& c : words) {
         auto colon = c.find(':');
-        if (colon == std::string::npos) return fail(r, "a chord needs a length: '" + c + "'");
+        if (colon == std::string::npos)
+            return fail(r, "a chord needs a length: '" + c + "'");
         Chord chord;
         int n = 0;
-        if (!parse_number(r, c.substr(colon + 1), 1, pattern_rows, n)) return false;
-        if (!parse_chord(r, c.substr(0, colon), chord)) return false;
+        if (!parse_number(r, c.substr(colon + 1), 1, pattern_rows, n))
+            return false;
+        if (!parse_chord(r, c.substr(0, colon), chord))
+            return false;
         chords.push_back({chord, n});
         rows += n;
     }
-    if (rows == pattern_rows) return true;
+    if (rows == pattern_rows)
+        return true;
     return fail(r, "the chords fill " + std::to_string(rows) + " rows");
 }
 
-bool compile_section(Reader& r, const Defs& d, const std::vector<SectionLine>& lines,
-                     Section& out)
+bool compile_section(Reader& r, const Defs& d, const std::vector<SectionLine>& lines, Section& out)
 {
     Chords chords;
     for (const auto& [w, number] : lines) {
         r.line = number;
         Words words;
-        if (!expand_groups(r, w, 1, words)) return false;
+        if (!expand_groups(r, w, 1, words))
+            return false;
         if (w[0] == "chords") {
-            if (!read_chords(r, words, chords)) return false;
+            if (!read_chords(r, words, chords))
+                return false;
             continue;
         }
         int ch = 0;
-        if (!find_channel(r, d, w[0], ch)) return false;
-        if (out.given[ch]) return fail(r, "channel '" + w[0] + "' twice in one section");
+        if (!find_channel(r, d, w[0], ch))
+            return false;
+        if (out.given[ch])
+            return fail(r, "channel '" + w[0] + "' twice in one section");
         out.given[ch] = true;
         Placer at{d, out.tracks[ch], d.channel_instrument[ch]};
         bool ok = !words.empty() && words[0] == "=" ? compile_follow(r, at, words, chords)
                                                     : compile_explicit(r, at, words);
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
@@ -513,7 +561,7 @@ struct Reading {
     Defs defs = {};
     std::map<std::string, Section> sections = {};
     std::vector<const Section*> order = {};
-    Section* open = nullptr;  // the section being written, until its "end"
+    Section* open = nullptr; // the section being written, until its "end"
     std::vector<SectionLine> pending = {};
 };
 
@@ -522,7 +570,8 @@ bool read_title(Reader&, Reading& f, const Words& w, const std::string& text)
 {
     std::string title = text.substr(text.find(w[1]));
     title = title.substr(0, title.find(" #"));
-    while (!title.empty() && (title.back() == ' ' || title.back() == '\t')) title.pop_back();
+    while (!title.empty() && (title.back() == ' ' || title.back() == '\t'))
+        title.pop_back();
     f.song.title = title;
     return true;
 }
@@ -540,8 +589,10 @@ bool read_bpm(Reader& r, Reading& f, const Words& w, const std::string&)
 bool read_instrument(Reader& r, Reading& f, const Words& w, const std::string&)
 {
     SongInstrument inst{w[1], w[2], 64, 128};
-    if (!parse_number(r, w[3], 0, 64, inst.volume)) return false;
-    if (w.size() > 4 && !parse_number(r, w[4], 0, 255, inst.panning)) return false;
+    if (!parse_number(r, w[3], 0, 64, inst.volume))
+        return false;
+    if (w.size() > 4 && !parse_number(r, w[4], 0, 255, inst.panning))
+        return false;
     f.defs.instruments.push_back(inst);
     return true;
 }
@@ -549,17 +600,21 @@ bool read_instrument(Reader& r, Reading& f, const Words& w, const std::string&)
 bool read_kit(Reader& r, Reading& f, const Words& w, const std::string&)
 {
     Kit k{w[1], 0, parse_note(w[3])};
-    if (k.note < 0) return fail(r, "no note '" + w[3] + "'");
-    if (!find_instrument(r, f.defs, w[2], k.instrument)) return false;
+    if (k.note < 0)
+        return fail(r, "no note '" + w[3] + "'");
+    if (!find_instrument(r, f.defs, w[2], k.instrument))
+        return false;
     f.defs.kit.push_back(k);
     return true;
 }
 
 bool read_channel(Reader& r, Reading& f, const Words& w, const std::string&)
 {
-    if (f.defs.channel_names.size() == max_channels) return fail(r, "too many channels");
+    if (f.defs.channel_names.size() == max_channels)
+        return fail(r, "too many channels");
     int instrument = 0;
-    if (!find_instrument(r, f.defs, w[2], instrument)) return false;
+    if (!find_instrument(r, f.defs, w[2], instrument))
+        return false;
     f.defs.channel_names.push_back(w[1]);
     f.defs.channel_instrument.push_back(instrument);
     return true;
@@ -568,8 +623,10 @@ bool read_channel(Reader& r, Reading& f, const Words& w, const std::string&)
 bool read_figure(Reader& r, Reading& f, const Words& w, const std::string&)
 {
     Figure fig{parse_note(w[2]), {}};
-    if (fig.base < 0) return fail(r, "a figure needs a base note, not '" + w[2] + "'");
-    if (!expand_groups(r, w, 3, fig.steps)) return false;
+    if (fig.base < 0)
+        return fail(r, "a figure needs a base note, not '" + w[2] + "'");
+    if (!expand_groups(r, w, 3, fig.steps))
+        return false;
     f.defs.figures[w[1]] = fig;
     return true;
 }
@@ -577,16 +634,18 @@ bool read_figure(Reader& r, Reading& f, const Words& w, const std::string&)
 bool read_echo(Reader& r, Reading& f, const Words& w, const std::string&)
 {
     Echo e{};
-    bool ok = find_channel(r, f.defs, w[1], e.dest) && find_channel(r, f.defs, w[2], e.source) &&
-              parse_number(r, w[3], 1, pattern_rows, e.delay) &&
-              parse_number(r, w[4], 0, 64, e.volume);
-    if (ok) f.defs.echoes.push_back(e);
+    bool ok = find_channel(r, f.defs, w[1], e.dest) && find_channel(r, f.defs, w[2], e.source)
+           && parse_number(r, w[3], 1, pattern_rows, e.delay)
+           && parse_number(r, w[4], 0, 64, e.volume);
+    if (ok)
+        f.defs.echoes.push_back(e);
     return ok;
 }
 
 bool read_section(Reader& r, Reading& f, const Words& w, const std::string&)
 {
-    if (f.sections.count(w[1])) return fail(r, "section '" + w[1] + "' twice");
+    if (f.sections.count(w[1]))
+        return fail(r, "section '" + w[1] + "' twice");
     f.open = &f.sections[w[1]];
     return true;
 }
@@ -595,7 +654,8 @@ bool read_order(Reader& r, Reading& f, const Words& w, const std::string&)
 {
     for (std::size_t i = 1; i < w.size(); ++i) {
         auto it = f.sections.find(w[i]);
-        if (it == f.sections.end()) return fail(r, "no section '" + w[i] + "'");
+        if (it == f.sections.end())
+            return fail(r, "no section '" + w[i] + "'");
         f.order.push_back(&it->second);
     }
     return true;
@@ -605,14 +665,14 @@ using HeaderFn = bool (*)(Reader&, Reading&, const Words&, const std::string& te
 
 struct HeaderWord {
     const char* word;
-    std::size_t words;  // at least this many, the keyword included
+    std::size_t words; // at least this many, the keyword included
     HeaderFn read;
 };
 
 constexpr HeaderWord header_words[] = {
-    {"title", 2, read_title},   {"speed", 2, read_speed},     {"bpm", 2, read_bpm},
-    {"instrument", 4, read_instrument}, {"kit", 4, read_kit}, {"channel", 3, read_channel},
-    {"figure", 4, read_figure}, {"echo", 5, read_echo},       {"section", 2, read_section},
+    {"title", 2, read_title},           {"speed", 2, read_speed}, {"bpm", 2, read_bpm},
+    {"instrument", 4, read_instrument}, {"kit", 4, read_kit},     {"channel", 3, read_channel},
+    {"figure", 4, read_figure},         {"echo", 5, read_echo},   {"section", 2, read_section},
     {"order", 1, read_order},
 };
 
@@ -623,7 +683,7 @@ constexpr HeaderWord header_words[] = {
 bool read_section_line(Reader& r, Reading& f, const Words& w)
 {
     if (w[0] == "end") {
-        int end_line = r.line;  // errors name the section's own lines
+        int end_line = r.line; // errors name the section's own lines
         bool ok = compile_section(r, f.defs, f.pending, *f.open);
         r.line = end_line;
         f.pending.clear();
@@ -634,7 +694,8 @@ bool read_section_line(Reader& r, Reading& f, const Words& w)
         f.pending.push_back({w, r.line});
         return true;
     }
-    if (f.pending.empty()) return fail(r, "no channel '" + w[0] + "'");
+    if (f.pending.empty())
+        return fail(r, "no channel '" + w[0] + "'");
     f.pending.back().words.insert(f.pending.back().words.end(), w.begin(), w.end());
     return true;
 }
@@ -642,11 +703,14 @@ bool read_section_line(Reader& r, Reading& f, const Words& w)
 bool read_line(Reader& r, Reading& f, const std::string& text)
 {
     Words w = split_words(text);
-    if (w.empty()) return true;
-    if (f.open) return read_section_line(r, f, w);
+    if (w.empty())
+        return true;
+    if (f.open)
+        return read_section_line(r, f, w);
     for (const HeaderWord& h : header_words)
         if (w[0] == h.word) {
-            if (w.size() < h.words) return fail(r, "'" + w[0] + "' needs more words");
+            if (w.size() < h.words)
+                return fail(r, "'" + w[0] + "' needs more words");
             return h.read(r, f, w, text);
         }
     return fail(r, "unknown word '" + w[0] + "'");
@@ -654,10 +718,13 @@ bool read_line(Reader& r, Reading& f, const std::string& text)
 
 bool check_complete(Reader& r, const Reading& f)
 {
-    if (f.open) return fail(r, "the last section has no 'end'");
-    if (f.order.empty()) return fail(r, "no order");
+    if (f.open)
+        return fail(r, "the last section has no 'end'");
+    if (f.order.empty())
+        return fail(r, "no order");
     std::size_t channels = f.defs.channel_names.size();
-    if (channels < 2 || channels % 2) return fail(r, "an even number of channels, 2 to 8");
+    if (channels < 2 || channels % 2)
+        return fail(r, "an even number of channels, 2 to 8");
     return true;
 }
 
@@ -676,11 +743,12 @@ void lay_out(const Reading& f, Song& song)
 // The cell an echo plays for its source's cell.
 Cell echo_cell(const Song& song, const Defs& d, const Echo& e, const Cell& src)
 {
-    if (src.note == key_off) return make_cell(key_off, 0, -1);
-    if (!src.note) return Cell{};
-    int v = src.volume >= 0x10 && src.volume <= 0x50
-                ? src.volume - 0x10
-                : song.instruments[src.instrument - 1].volume;
+    if (src.note == key_off)
+        return make_cell(key_off, 0, -1);
+    if (!src.note)
+        return Cell{};
+    int v = src.volume >= 0x10 && src.volume <= 0x50 ? src.volume - 0x10
+                                                     : song.instruments[src.instrument - 1].volume;
     int inst = src.instrument == d.channel_instrument[e.source] ? d.channel_instrument[e.dest]
                                                                 : src.instrument;
     return make_cell(src.note, inst, (v * e.volume + 32) / 64);
@@ -694,7 +762,8 @@ void fill_echoes(const Reading& f, Song& song)
 {
     for (const Echo& e : f.defs.echoes)
         for (std::size_t r = 0; r < song.rows.size(); ++r) {
-            if (f.order[r / pattern_rows]->given[e.dest]) continue;
+            if (f.order[r / pattern_rows]->given[e.dest])
+                continue;
             bool heard = r >= static_cast<std::size_t>(e.delay);
             song.rows[r][e.dest] =
                 heard ? echo_cell(song, f.defs, e, song.rows[r - e.delay][e.source]) : Cell{};
@@ -716,7 +785,8 @@ bool compile_song(const char* path, Song& song)
         ++r.line;
         read_line(r, f, text);
     }
-    if (!r.ok || !check_complete(r, f)) return false;
+    if (!r.ok || !check_complete(r, f))
+        return false;
     lay_out(f, song);
     fill_echoes(f, song);
     return true;

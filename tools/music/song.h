@@ -13,9 +13,9 @@ constexpr int pattern_rows = 64;
 constexpr int key_off = 97;
 
 struct Cell {
-    std::uint8_t note = 0;        // 1..96, key_off, 0 = none
-    std::uint8_t instrument = 0;  // 1-based, 0 = none
-    std::uint8_t volume = 0;      // raw volume column (0x10..0x50 sets), 0 = none
+    std::uint8_t note = 0;       // 1..96, key_off, 0 = none
+    std::uint8_t instrument = 0; // 1-based, 0 = none
+    std::uint8_t volume = 0;     // raw volume column (0x10..0x50 sets), 0 = none
     std::uint8_t effect = 0;
     std::uint8_t param = 0;
     bool operator==(const Cell&) const = default;
@@ -25,8 +25,8 @@ using Row = std::array<Cell, max_channels>;
 
 struct SongInstrument {
     std::string name;
-    std::string voice;  // what synth_voice renders
-    int volume = 64;    // sample default volume
+    std::string voice; // what synth_voice renders
+    int volume = 64;   // sample default volume
     int panning = 128;
 };
 
@@ -36,7 +36,7 @@ struct Song {
     int bpm = 125;
     int channels = 0;
     std::vector<SongInstrument> instruments;
-    std::vector<Row> rows;  // a whole number of patterns
+    std::vector<Row> rows; // a whole number of patterns
 };
 
 // Reads and compiles a song file; on an error prints file:line and the reason

@@ -35,7 +35,7 @@ constexpr double ceiling_hz = 9000.0;
 // the players' interpolation.
 constexpr double peak_level = 30000.0;
 
-double note_hz(int note)  // XM note 1..96, C-4 = 49
+double note_hz(int note) // XM note 1..96, C-4 = 49
 {
     return 8363.0 / 32.0 * std::pow(2.0, (note - 49) / 12.0);
 }
@@ -43,7 +43,7 @@ double note_hz(int note)  // XM note 1..96, C-4 = 49
 // xorshift32: the only source of noise, seeded per instrument.
 struct Rng {
     std::uint32_t state;
-    double next()  // -1 .. 1
+    double next() // -1 .. 1
     {
         state ^= state << 13;
         state ^= state >> 17;
@@ -59,7 +59,10 @@ struct Biquad {
     double run(double x)
     {
         double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         return y;
     }
 };
@@ -69,8 +72,11 @@ Biquad highpass(double hz, double q, double rate)
     double w = 2 * pi * hz / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
     double a0 = 1 + alpha;
     Biquad f;
-    f.b0 = (1 + c) / 2 / a0; f.b1 = -(1 + c) / a0; f.b2 = (1 + c) / 2 / a0;
-    f.a1 = -2 * c / a0; f.a2 = (1 - alpha) / a0;
+    f.b0 = (1 + c) / 2 / a0;
+    f.b1 = -(1 + c) / a0;
+    f.b2 = (1 + c) / 2 / a0;
+    f.a1 = -2 * c / a0;
+    f.a2 = (1 - alpha) / a0;
     return f;
 }
 
@@ -79,8 +85,11 @@ Biquad bandpass(double hz, double q, double rate)
     double w = 2 * pi * hz / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
     double a0 = 1 + alpha;
     Biquad f;
-    f.b0 = alpha / a0; f.b1 = 0; f.b2 = -alpha / a0;
-    f.a1 = -2 * c / a0; f.a2 = (1 - alpha) / a0;
+    f.b0 = alpha / a0;
+    f.b1 = 0;
+    f.b2 = -alpha / a0;
+    f.a1 = -2 * c / a0;
+    f.a2 = (1 - alpha) / a0;
     return f;
 }
 
@@ -89,15 +98,22 @@ Biquad lowpass_filter(double hz, double q, double rate)
     double w = 2 * pi * hz / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
     double a0 = 1 + alpha;
     Biquad f;
-    f.b0 = (1 - c) / 2 / a0; f.b1 = (1 - c) / a0; f.b2 = (1 - c) / 2 / a0;
-    f.a1 = -2 * c / a0; f.a2 = (1 - alpha) / a0;
+    f.b0 = (1 - c) / 2 / a0;
+    f.b1 = (1 - c) / a0;
+    f.b2 = (1 - c) / 2 / a0;
+    f.a1 = -2 * c / a0;
+    f.a2 = (1 - alpha) / a0;
     return f;
 }
 
 // New coefficients for a running filter, its memory kept: a sweep.
 void retune(Biquad& f, const Biquad& to)
 {
-    f.b0 = to.b0; f.b1 = to.b1; f.b2 = to.b2; f.a1 = to.a1; f.a2 = to.a2;
+    f.b0 = to.b0;
+    f.b1 = to.b1;
+    f.b2 = to.b2;
+    f.a1 = to.a1;
+    f.a2 = to.a2;
 }
 
 // The intro mixes at 22,050 Hz. A drum keeps nothing above this ceiling, so
@@ -107,11 +123,12 @@ constexpr double drum_ceiling_hz = 8500.0;
 
 void band_limit(std::vector<double>& s)
 {
-    constexpr double q[] = {0.5098, 0.6013, 0.9000, 2.5629};  // eighth-order Butterworth
+    constexpr double q[] = {0.5098, 0.6013, 0.9000, 2.5629}; // eighth-order Butterworth
     for (int pass = 0; pass < 2; ++pass)
         for (double qk : q) {
             Biquad f = lowpass_filter(drum_ceiling_hz, qk, octave_c_rate);
-            for (double& v : s) v = f.run(v);
+            for (double& v : s)
+                v = f.run(v);
         }
 }
 
@@ -121,7 +138,8 @@ void normalise(SynthInstrument& inst, const std::vector<std::vector<double>>& ra
 {
     double peak = 1e-9;
     for (const auto& s : raw)
-        for (double v : s) peak = std::max(peak, std::fabs(v));
+        for (double v : s)
+            peak = std::max(peak, std::fabs(v));
     for (std::size_t i = 0; i < raw.size(); ++i) {
         auto& out = inst.samples[i].frames;
         out.resize(raw[i].size());
@@ -141,17 +159,23 @@ struct ToneRecipe {
     const char* name;
     AmplitudeFn amplitude;
     PhaseFn phase;
-    int oscillators;         // 1..3
-    int detune[3];           // extra cycles per loop for each oscillator
-    int loop_cycles;         // cycles of an undetuned oscillator in the loop
-    double settle_seconds;   // how long the timbre moves before the loop
+    int oscillators;       // 1..3
+    int detune[3];         // extra cycles per loop for each oscillator
+    int loop_cycles;       // cycles of an undetuned oscillator in the loop
+    double settle_seconds; // how long the timbre moves before the loop
     int low_octave, high_octave;
 };
 
-double sine_phase(int) { return 0.0; }
+double sine_phase(int)
+{
+    return 0.0;
+}
 // Schroeder's phases spread a harmonic series' energy evenly over the period:
 // the same sound with a much lower peak, so a lead can be louder in the mix.
-double spread_phase(int k) { return pi * k * (k - 1) / 24.0; }
+double spread_phase(int k)
+{
+    return pi * k * (k - 1) / 24.0;
+}
 
 double lowpass(double hz, double cutoff, int order)
 {
@@ -173,7 +197,7 @@ void render_tone(const ToneRecipe& recipe, SynthInstrument& inst)
         std::vector<double> amp(harmonics + 1);
         for (int osc = 0; osc < recipe.oscillators; ++osc) {
             double cycles = recipe.loop_cycles + recipe.detune[osc];
-            double osc_phase = osc * 2.1;  // oscillators must not start in step
+            double osc_phase = osc * 2.1; // oscillators must not start in step
             double ratio = cycles / recipe.loop_cycles;
             for (int i = 0; i < settle + loop; ++i) {
                 if (i <= settle) {
@@ -237,7 +261,8 @@ double bass_amp(int, int k, double hz, double t)
 double bell_amp(int, int k, double, double t)
 {
     constexpr double level[] = {1.0, 0.5, 0.35, 0.5, 0.12, 0.25, 0.06, 0.12};
-    if (k > 8) return 0;
+    if (k > 8)
+        return 0;
     double tau = 1.6 / std::pow(k, 1.3);
     return level[k - 1] * std::exp(-t / tau);
 }
@@ -255,7 +280,8 @@ void one_shot(SynthInstrument& inst, const char* name, std::vector<double> s)
 {
     // A short fade keeps the end click-free; the last frame must be 0.
     std::size_t fade = std::min<std::size_t>(s.size(), 200);
-    for (std::size_t i = 0; i < fade; ++i) s[s.size() - 1 - i] *= static_cast<double>(i) / fade;
+    for (std::size_t i = 0; i < fade; ++i)
+        s[s.size() - 1 - i] *= static_cast<double>(i) / fade;
     SynthSample out;
     out.name = name;
     out.relative_note = 24;
@@ -274,7 +300,8 @@ std::vector<double> kick()
         double hz = 46 + 130 * std::exp(-t / 0.03) + 300 * std::exp(-t / 0.004);
         phase += 2 * pi * hz / octave_c_rate;
         double v = std::sin(phase) * std::exp(-t / 0.22);
-        if (t < 0.002) v += 0.4 * rng.next() * (1 - t / 0.002);
+        if (t < 0.002)
+            v += 0.4 * rng.next() * (1 - t / 0.002);
         s[i] = std::tanh(1.6 * v);
     }
     band_limit(s);
@@ -290,8 +317,8 @@ std::vector<double> snare()
     Biquad bp = bandpass(4500, 0.8, octave_c_rate);
     for (int i = 0; i < n; ++i) {
         double t = i / octave_c_rate;
-        double tone = 0.7 * std::sin(2 * pi * 185 * t) * std::exp(-t / 0.045) +
-                      0.35 * std::sin(2 * pi * 330 * t) * std::exp(-t / 0.025);
+        double tone = 0.7 * std::sin(2 * pi * 185 * t) * std::exp(-t / 0.045)
+                    + 0.35 * std::sin(2 * pi * 330 * t) * std::exp(-t / 0.025);
         double noise = rng.next();
         double rattle = (hp.run(noise) + 0.8 * bp.run(noise)) * std::exp(-t / 0.085);
         s[i] = std::tanh(1.3 * (tone + 0.9 * rattle));
@@ -304,7 +331,8 @@ std::vector<double> snare()
 double soft_square(double hz, double t)
 {
     double v = 0;
-    for (int k = 1; k * hz < drum_ceiling_hz; k += 2) v += std::sin(2 * pi * k * hz * t) / k;
+    for (int k = 1; k * hz < drum_ceiling_hz; k += 2)
+        v += std::sin(2 * pi * k * hz * t) / k;
     return v * 4 / pi;
 }
 
@@ -313,7 +341,7 @@ double soft_square(double hz, double t)
 struct Metal {
     std::uint32_t seed;
     double seconds, decay, cutoff;
-    double ring;  // share of the squares against the noise
+    double ring; // share of the squares against the noise
 };
 
 std::vector<double> metal(const Metal& m)
@@ -327,7 +355,8 @@ std::vector<double> metal(const Metal& m)
     for (int i = 0; i < n; ++i) {
         double t = i / octave_c_rate;
         double sq = 0;
-        for (double f : freqs) sq += soft_square(f * 1.7, t);
+        for (double f : freqs)
+            sq += soft_square(f * 1.7, t);
         double v = m.ring * sq / 6 + (1 - m.ring) * rng.next();
         s[i] = hp2.run(hp1.run(v)) * std::exp(-t / m.decay) * std::min(1.0, t / 0.0005);
     }
@@ -357,7 +386,7 @@ std::vector<double> clap()
 // the song's tempo, growing louder: the breakdown's way back in.
 std::vector<double> riser()
 {
-    constexpr double bar_seconds = 16 * 6 * 2.5 / 132;  // 16 rows at speed 6, 132 BPM
+    constexpr double bar_seconds = 16 * 6 * 2.5 / 132; // 16 rows at speed 6, 132 BPM
     Rng rng{0x72697365u};
     int n = static_cast<int>(4 * bar_seconds * octave_c_rate);
     std::vector<double> s(n);
@@ -373,10 +402,22 @@ std::vector<double> riser()
 
 // ----------------------------------------------------------- voice table ---
 
-std::vector<double> hat() { return metal({0x68617431u, 0.10, 0.022, 5600, 0.25}); }
-std::vector<double> openhat() { return metal({0x68617432u, 0.45, 0.11, 5000, 0.3}); }
-std::vector<double> ride() { return metal({0x72696465u, 0.9, 0.3, 3200, 0.7}); }
-std::vector<double> crash() { return metal({0x63726173u, 1.8, 0.5, 2800, 0.35}); }
+std::vector<double> hat()
+{
+    return metal({0x68617431u, 0.10, 0.022, 5600, 0.25});
+}
+std::vector<double> openhat()
+{
+    return metal({0x68617432u, 0.45, 0.11, 5000, 0.3});
+}
+std::vector<double> ride()
+{
+    return metal({0x72696465u, 0.9, 0.3, 3200, 0.7});
+}
+std::vector<double> crash()
+{
+    return metal({0x63726173u, 1.8, 0.5, 2800, 0.35});
+}
 
 // A voice is a tone recipe or a drum, and the volume envelope it plays with.
 struct Voice {
@@ -413,9 +454,12 @@ bool synth_voice(const std::string& name, SynthInstrument& out)
 {
     out = SynthInstrument{};
     for (const Voice& v : voices) {
-        if (name != v.name) continue;
-        if (v.tone) render_tone(*v.tone, out);
-        else one_shot(out, v.name, v.drum());
+        if (name != v.name)
+            continue;
+        if (v.tone)
+            render_tone(*v.tone, out);
+        else
+            one_shot(out, v.name, v.drum());
         out.envelope = v.envelope;
         return true;
     }

@@ -10,8 +10,8 @@
 struct SynthSample {
     std::string name;
     std::vector<std::int16_t> frames;
-    std::uint32_t loop_start = 0;   // in frames
-    std::uint32_t loop_length = 0;  // in frames; 0 = not looped
+    std::uint32_t loop_start = 0;  // in frames
+    std::uint32_t loop_length = 0; // in frames; 0 = not looped
     int relative_note = 0;
 };
 
@@ -26,7 +26,7 @@ struct VolumeEnvelope {
 
 struct SynthInstrument {
     std::vector<SynthSample> samples;
-    std::array<std::uint8_t, 96> keymap = {};  // XM note 1..96 -> sample index
+    std::array<std::uint8_t, 96> keymap = {}; // XM note 1..96 -> sample index
     VolumeEnvelope envelope;
 };
 

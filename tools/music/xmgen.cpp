@@ -24,7 +24,8 @@ namespace {
 // A fixed-size text field, padded.
 void put_text(Bytes& b, const std::string& s, std::size_t size, char pad)
 {
-    for (std::size_t i = 0; i < size; ++i) put8(b, i < s.size() ? s[i] : pad);
+    for (std::size_t i = 0; i < size; ++i)
+        put8(b, i < s.size() ? s[i] : pad);
 }
 
 // -------------------------------------------------------------- patterns ---
@@ -35,14 +36,19 @@ Bytes pack_pattern(const Song& song, std::size_t first_row)
     for (int r = 0; r < pattern_rows; ++r) {
         for (int c = 0; c < song.channels; ++c) {
             const Cell& cell = song.rows[first_row + r][c];
-            int flags = 0x80 | (cell.note ? 1 : 0) | (cell.instrument ? 2 : 0) |
-                        (cell.volume ? 4 : 0) | (cell.effect ? 8 : 0) | (cell.param ? 16 : 0);
+            int flags = 0x80 | (cell.note ? 1 : 0) | (cell.instrument ? 2 : 0)
+                      | (cell.volume ? 4 : 0) | (cell.effect ? 8 : 0) | (cell.param ? 16 : 0);
             put8(data, flags);
-            if (cell.note) put8(data, cell.note);
-            if (cell.instrument) put8(data, cell.instrument);
-            if (cell.volume) put8(data, cell.volume);
-            if (cell.effect) put8(data, cell.effect);
-            if (cell.param) put8(data, cell.param);
+            if (cell.note)
+                put8(data, cell.note);
+            if (cell.instrument)
+                put8(data, cell.instrument);
+            if (cell.volume)
+                put8(data, cell.volume);
+            if (cell.effect)
+                put8(data, cell.effect);
+            if (cell.param)
+                put8(data, cell.param);
         }
     }
     Bytes out;
@@ -64,23 +70,33 @@ void put_instrument(Bytes& b, const SongInstrument& use, const SynthInstrument& 
     put8(b, 0);
     put16(b, static_cast<int>(inst.samples.size()));
     put32(b, 40);
-    for (std::uint8_t s : inst.keymap) put8(b, s);
+    for (std::uint8_t s : inst.keymap)
+        put8(b, s);
     for (const auto& [tick, level] : env.points) {
         put16(b, tick);
         put16(b, level);
     }
-    for (int i = 0; i < 12; ++i) { put16(b, 0); put16(b, 32); }  // panning envelope, unused
+    for (int i = 0; i < 12; ++i) {
+        put16(b, 0);
+        put16(b, 32);
+    } // panning envelope, unused
     put8(b, env.count);
     put8(b, 0);
     put8(b, env.sustain < 0 ? 0 : env.sustain);
     put8(b, 0);
     put8(b, 0);
-    put8(b, 0); put8(b, 0); put8(b, 0);
+    put8(b, 0);
+    put8(b, 0);
+    put8(b, 0);
     put8(b, env.count == 0 ? 0 : (1 | (env.sustain >= 0 ? 2 : 0)));
     put8(b, 0);
-    put8(b, 0); put8(b, 0); put8(b, 0); put8(b, 0);  // no auto-vibrato: the players disagree on it
+    put8(b, 0);
+    put8(b, 0);
+    put8(b, 0);
+    put8(b, 0); // no auto-vibrato: the players disagree on it
     put16(b, env.fadeout);
-    for (int i = 0; i < 22; ++i) put8(b, 0);
+    for (int i = 0; i < 22; ++i)
+        put8(b, 0);
 
     for (const SynthSample& s : inst.samples) {
         put32(b, static_cast<std::uint32_t>(s.frames.size() * 2));
@@ -113,7 +129,8 @@ bool build_module(const Song& song, Bytes& b)
     for (std::size_t first = 0; first < song.rows.size(); first += pattern_rows) {
         Bytes p = pack_pattern(song, first);
         auto [it, fresh] = seen.try_emplace(p, static_cast<int>(patterns.size()));
-        if (fresh) patterns.push_back(p);
+        if (fresh)
+            patterns.push_back(p);
         order.push_back(it->second);
     }
     if (order.size() > 256 || patterns.size() > 256 || song.instruments.size() > 128) {
@@ -128,15 +145,17 @@ bool build_module(const Song& song, Bytes& b)
     put16(b, 0x0104);
     put32(b, 20 + 256);
     put16(b, static_cast<int>(order.size()));
-    put16(b, 0);  // restart position: the player restarts from the top anyway
+    put16(b, 0); // restart position: the player restarts from the top anyway
     put16(b, song.channels);
     put16(b, static_cast<int>(patterns.size()));
     put16(b, static_cast<int>(song.instruments.size()));
-    put16(b, 1);  // linear frequency table
+    put16(b, 1); // linear frequency table
     put16(b, song.speed);
     put16(b, song.bpm);
-    for (int i = 0; i < 256; ++i) put8(b, i < static_cast<int>(order.size()) ? order[i] : 0);
-    for (const Bytes& p : patterns) b.insert(b.end(), p.begin(), p.end());
+    for (int i = 0; i < 256; ++i)
+        put8(b, i < static_cast<int>(order.size()) ? order[i] : 0);
+    for (const Bytes& p : patterns)
+        b.insert(b.end(), p.begin(), p.end());
 
     for (const SongInstrument& use : song.instruments) {
         SynthInstrument inst;
@@ -159,12 +178,15 @@ int main(int argc, char* argv[])
         return 2;
     }
     Song song;
-    if (!compile_song(argv[1], song)) return 1;
+    if (!compile_song(argv[1], song))
+        return 1;
     Bytes module;
-    if (!build_module(song, module)) return 1;
+    if (!build_module(song, module))
+        return 1;
     std::FILE* f = std::fopen(argv[2], "wb");
     bool written = f && std::fwrite(module.data(), 1, module.size(), f) == module.size();
-    if (f && std::fclose(f) != 0) written = false;
+    if (f && std::fclose(f) != 0)
+        written = false;
     if (!written) {
         std::fprintf(stderr, "xmgen: cannot write %s\n", argv[2]);
         return 1;

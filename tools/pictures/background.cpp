@@ -21,9 +21,9 @@ struct Seg {
     Pt a, b;
 };
 
-constexpr double title_scale = 7.2;   // pixels per grid unit
+constexpr double title_scale = 7.2; // pixels per grid unit
 constexpr double tube_radius = 0.52 * title_scale;
-constexpr double title_slant = 0.22;  // italic lean, grid units per unit of height
+constexpr double title_slant = 0.22; // italic lean, grid units per unit of height
 constexpr double title_top = 15;
 
 using Polyline = std::vector<Pt>;
@@ -55,8 +55,9 @@ constexpr TitleGlyph title_glyphs[] = {
 const TitleGlyph& title_glyph(char c)
 {
     for (const TitleGlyph& g : title_glyphs)
-        if (g.c == c) return g;
-    return title_glyphs[8];   // unknown letters are spaces
+        if (g.c == c)
+            return g;
+    return title_glyphs[8]; // unknown letters are spaces
 }
 
 // O is an ellipse; 2 a hook of 160 degrees of arc, a diagonal and its base.
@@ -83,11 +84,15 @@ std::vector<Polyline> glyph(char c)
     std::vector<Polyline> lines;
     for (int i = 0; i < g.strokes; ++i)
         lines.emplace_back(g.stroke[i].p, g.stroke[i].p + g.stroke[i].count);
-    if (Polyline curve = title_curve(c); !curve.empty()) lines.push_back(curve);
+    if (Polyline curve = title_curve(c); !curve.empty())
+        lines.push_back(curve);
     return lines;
 }
 
-double glyph_width(char c) { return title_glyph(c).width; }
+double glyph_width(char c)
+{
+    return title_glyph(c).width;
+}
 
 std::vector<Seg> title_segments()
 {
@@ -104,7 +109,8 @@ std::vector<Seg> title_segments()
     }
     // Centre the whole title in the window.
     double lo = 1e9, hi = -1e9;
-    for (const Seg& s : segs) lo = std::min({lo, s.a.x, s.b.x}), hi = std::max({hi, s.a.x, s.b.x});
+    for (const Seg& s : segs)
+        lo = std::min({lo, s.a.x, s.b.x}), hi = std::max({hi, s.a.x, s.b.x});
     double left = (screen_w - (hi - lo) * title_scale) / 2 - lo * title_scale;
     for (Seg& s : segs) {
         s.a = {left + s.a.x * title_scale, title_top + s.a.y * title_scale};
@@ -126,7 +132,8 @@ double stroke_distance(const std::vector<Seg>& segs, Pt p, Pt* offset)
         double d = std::sqrt(dx * dx + dy * dy);
         if (d < best) {
             best = d;
-            if (offset) *offset = {dx, dy};
+            if (offset)
+                *offset = {dx, dy};
         }
     }
     return best;
@@ -135,7 +142,8 @@ double stroke_distance(const std::vector<Seg>& segs, Pt p, Pt* offset)
 // The chrome's surroundings: a pale sky above a sharp horizon, warm earth below.
 Rgb chrome_environment(double up)
 {
-    if (up > 0) return mix(rgb8(150, 190, 255), rgb8(20, 40, 140), std::pow(up, 0.6));
+    if (up > 0)
+        return mix(rgb8(150, 190, 255), rgb8(20, 40, 140), std::pow(up, 0.6));
     return mix(rgb8(255, 200, 90), rgb8(70, 20, 10), std::pow(-up, 0.5));
 }
 
@@ -173,9 +181,9 @@ Rgb sky(double x, double y)
 {
     Rgb top = rgb8(4, 3, 18), mid = rgb8(22, 18, 62), band = rgb8(28, 36, 88),
         low = rgb8(20, 44, 80);
-    Rgb c = y < 100   ? mix(top, mid, y / 100)
-            : y < 170 ? mix(mid, band, (y - 100) / 70)
-                      : mix(band, low, (y - 170) / 37);
+    Rgb c = y < 100 ? mix(top, mid, y / 100)
+          : y < 170 ? mix(mid, band, (y - 100) / 70)
+                    : mix(band, low, (y - 170) / 37);
     // A soft glow behind the title.
     double gx = (x - 160) / 170, gy = (y - 40) / 45;
     c = c + rgb8(40, 14, 60) * std::exp(-2.2 * (gx * gx + gy * gy));
@@ -184,17 +192,17 @@ Rgb sky(double x, double y)
 
 Rgb floor_grid(double x, double y)
 {
-    double depth = 1 - (y - horizon_y) / (screen_h - horizon_y);   // 1 at the horizon
+    double depth = 1 - (y - horizon_y) / (screen_h - horizon_y); // 1 at the horizon
     Rgb c = mix(rgb8(26, 10, 44), rgb8(60, 18, 70), depth * depth);
     double z = 30.0 / (y - horizon_y + 0.35);
     double wx = (x - 236) * z / 60;
     double fz = z - std::floor(z), fx = wx - std::floor(wx);
-    double width = 0.06 + 0.02 * z;   // farther lines get thicker in world units
+    double width = 0.06 + 0.02 * z; // farther lines get thicker in world units
     double line = std::max(smoothstep(width, 0, std::min(fz, 1 - fz)),
                            smoothstep(0.05 * z, 0, std::min(fx, 1 - fx)));
     line *= std::exp(-0.05 * z);
     c = mix(c, rgb8(255, 70, 200), 0.8 * line);
-    c = c + rgb8(160, 50, 150) * std::exp(-(y - horizon_y) * 0.45);   // the glow on the horizon
+    c = c + rgb8(160, 50, 150) * std::exp(-(y - horizon_y) * 0.45); // the glow on the horizon
     return c;
 }
 
@@ -204,7 +212,8 @@ constexpr double fx0 = slide_x - 5, fy0 = slide_y - 5, fx1 = slide_x + slide_w +
 
 bool frame_pixel(double x, double y, Rgb* out)
 {
-    if (x < fx0 || x >= fx1 || y < fy0 || y >= fy1) return false;
+    if (x < fx0 || x >= fx1 || y < fy0 || y >= fy1)
+        return false;
     if (x >= slide_x && x < slide_x + slide_w && y >= slide_y && y < slide_y + slide_h) {
         *out = slide_ground(y - slide_y);
         return true;
@@ -212,16 +221,18 @@ bool frame_pixel(double x, double y, Rgb* out)
     double dl = x - fx0, dt = y - fy0, dr = fx1 - x, db = fy1 - y;
     double m = std::min({dl, dt, dr, db});
     double along = (x - fx0) / (fx1 - fx0) * 0.3 + (y - fy0) / (fy1 - fy0) * 0.2;
-    Rgb c = m == dt   ? rgb8(190, 196, 230)
-            : m == dl ? rgb8(150, 156, 200)
-            : m == dr ? rgb8(66, 62, 108)
-                      : rgb8(44, 40, 80);
+    Rgb c = m == dt ? rgb8(190, 196, 230)
+          : m == dl ? rgb8(150, 156, 200)
+          : m == dr ? rgb8(66, 62, 108)
+                    : rgb8(44, 40, 80);
     c = c * (1.08 - along);
-    if (m < 1) c = rgb8(6, 4, 16);
+    if (m < 1)
+        c = rgb8(6, 4, 16);
     // Inner rim: a dark line where the bevel meets the picture.
     double inner = std::min({x - (slide_x - 1), y - (slide_y - 1), slide_x + slide_w + 1 - x,
                              slide_y + slide_h + 1 - y});
-    if (inner >= 0 && inner < 1) c = rgb8(0, 0, 0);
+    if (inner >= 0 && inner < 1)
+        c = rgb8(0, 0, 0);
     *out = c;
     return true;
 }
@@ -229,7 +240,8 @@ bool frame_pixel(double x, double y, Rgb* out)
 Rgb copper_bar(double x, double y, Rgb ground)
 {
     double t = (y - 74) / 5;
-    if (t < 0 || t > 1) return ground;
+    if (t < 0 || t > 1)
+        return ground;
     double across = std::sin(t * pi);
     double fade = smoothstep(6, 60, x) * smoothstep(314, 260, x);
     Rgb hue = cos_palette(x / 320 * 0.7 + 0.05, {0.6, 0.4, 0.55}, {0.4, 0.4, 0.45}, {1, 1, 1},
@@ -237,17 +249,22 @@ Rgb copper_bar(double x, double y, Rgb ground)
     return mix(ground, hue * (0.4 + 0.7 * across), fade * across);
 }
 
-}   // namespace
+} // namespace
 
-Rgb slide_ground(double y) { return mix(rgb8(10, 8, 26), rgb8(16, 14, 38), y / slide_h); }
+Rgb slide_ground(double y)
+{
+    return mix(rgb8(10, 8, 26), rgb8(16, 14, 38), y / slide_h);
+}
 
 Image make_background()
 {
     std::vector<Seg> segs = title_segments();
     Image img = render(screen_w, screen_h, 4, [&](double x, double y) {
         Rgb c;
-        if (frame_pixel(x, y, &c)) return c;
-        if (y >= horizon_y) return floor_grid(x, y);
+        if (frame_pixel(x, y, &c))
+            return c;
+        if (y >= horizon_y)
+            return floor_grid(x, y);
         c = sky(x, y);
         if (y < 90) {
             c = copper_bar(x, y, c);
@@ -261,9 +278,12 @@ Image make_background()
     for (int i = 0; i < 90; ++i) {
         int x = int(rng_range(rng, 2, 318)), y = int(rng_range(rng, 2, 100));
         double b = rng_unit(rng);
-        if (stroke_distance(segs, {x + 0.5, y + 0.5}, nullptr) < tube_radius + 6) continue;
-        if (y > 70 && y < 82) continue;
-        if (x >= 140 && y > 86) continue;
+        if (stroke_distance(segs, {x + 0.5, y + 0.5}, nullptr) < tube_radius + 6)
+            continue;
+        if (y > 70 && y < 82)
+            continue;
+        if (x >= 140 && y > 86)
+            continue;
         Rgb star = mix(rgb8(120, 130, 200), rgb8(255, 250, 230), b);
         double k = 0.25 + 0.75 * b * b;
         at(img, x, y) = mix(at(img, x, y), star, k);
@@ -274,4 +294,4 @@ Image make_background()
     return img;
 }
 
-}   // namespace pic
+} // namespace pic

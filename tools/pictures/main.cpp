@@ -37,11 +37,13 @@ Rendered render_all()
     for (int i = 0; i < slide_total; ++i)
         workers.emplace_back([&slides, i] { slides[i] = make_slide(i); });
     workers.emplace_back([&background] { background = make_background(); });
-    for (std::thread& t : workers) t.join();
+    for (std::thread& t : workers)
+        t.join();
 
     Rendered out;
     out.background = dither_565(background);
-    for (int i = 0; i < slide_total; ++i) out.slides[i] = dither_565(slides[i], slide_x, slide_y);
+    for (int i = 0; i < slide_total; ++i)
+        out.slides[i] = dither_565(slides[i], slide_x, slide_y);
     return out;
 }
 
@@ -63,7 +65,7 @@ bool write_res(const std::string& dir, const Rendered& r)
 // ---------------------------------------------------------------------------
 constexpr int sheet_gap = 4;
 constexpr int sheet_w = 4 * slide_w + 5 * sheet_gap, sheet_h = 4 * slide_h + 5 * sheet_gap;
-constexpr std::uint16_t sheet_ground = 2 << 11 | 4 << 5 | 6;   // the frame's near-black
+constexpr std::uint16_t sheet_ground = 2 << 11 | 4 << 5 | 6; // the frame's near-black
 
 // One channel as SDL blends it: both values widened to 8 bits, the result cut
 // back to the screen's bits.
@@ -121,7 +123,7 @@ bool write_pngs(const std::string& dir, const Rendered& r)
     return ok;
 }
 
-}   // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -131,7 +133,8 @@ int main(int argc, char** argv)
     }
     Rendered r = render_all();
     bool ok = write_res(argv[1], r);
-    if (argc == 3) ok &= write_pngs(argv[2], r);
+    if (argc == 3)
+        ok &= write_pngs(argv[2], r);
     if (!ok) {
         std::fprintf(stderr, "%s: could not write the pictures\n", argv[0]);
         return 1;

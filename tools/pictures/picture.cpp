@@ -89,9 +89,12 @@ double hash3(int x, int y, int z, std::uint32_t seed)
     return hash2(x, int(std::uint32_t(y) ^ std::uint32_t(z) * 0x9e3779b1u), seed);
 }
 
-double smooth_fraction(double t) { return t * t * (3 - 2 * t); }
+double smooth_fraction(double t)
+{
+    return t * t * (3 - 2 * t);
+}
 
-}   // namespace
+} // namespace
 
 double value_noise3(V3 p, std::uint32_t seed)
 {
@@ -127,10 +130,10 @@ double fbm3(V3 p, int octaves, std::uint32_t seed)
 namespace {
 
 constexpr int bayer8[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21},
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
 int quantize(double v, int levels, double threshold)
@@ -160,14 +163,14 @@ void put_bmp_head(Bytes& b, int w, int h, int bits, std::uint32_t image_size)
     put32(b, offset + image_size);
     put32(b, 0);
     put32(b, offset);
-    put32(b, 40);                   // BITMAPINFOHEADER
+    put32(b, 40); // BITMAPINFOHEADER
     put32(b, std::uint32_t(w));
-    put32(b, std::uint32_t(h));     // positive: bottom-up rows
-    put16(b, 1);                    // planes
+    put32(b, std::uint32_t(h)); // positive: bottom-up rows
+    put16(b, 1);                // planes
     put16(b, unsigned(bits));
-    put32(b, bits == 16 ? 3 : 0);   // BI_BITFIELDS or BI_RGB
+    put32(b, bits == 16 ? 3 : 0); // BI_BITFIELDS or BI_RGB
     put32(b, image_size);
-    put32(b, 2835);                 // 72 dpi
+    put32(b, 2835); // 72 dpi
     put32(b, 2835);
     put32(b, 0);
     put32(b, 0);
@@ -176,12 +179,13 @@ void put_bmp_head(Bytes& b, int w, int h, int bits, std::uint32_t image_size)
 bool write_file(const std::string& path, const Bytes& b)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
     return std::fclose(f) == 0 && ok;
 }
 
-}   // namespace
+} // namespace
 
 std::vector<std::uint16_t> dither_565(const Image& img, int x0, int y0)
 {
@@ -202,12 +206,14 @@ bool write_bmp565(const std::string& path, int w, int h, const std::vector<std::
     int row = (w * 2 + 3) & ~3;
     Bytes b;
     put_bmp_head(b, w, h, 16, std::uint32_t(row) * h);
-    put32(b, 0xf800);   // red, green, blue masks
+    put32(b, 0xf800); // red, green, blue masks
     put32(b, 0x07e0);
     put32(b, 0x001f);
     for (int y = h - 1; y >= 0; --y) {
-        for (int x = 0; x < w; ++x) put16(b, pix[std::size_t(y) * w + x]);
-        for (int p = w * 2; p < row; ++p) put8(b, 0);
+        for (int x = 0; x < w; ++x)
+            put16(b, pix[std::size_t(y) * w + x]);
+        for (int p = w * 2; p < row; ++p)
+            put8(b, 0);
     }
     return write_file(path, b);
 }
@@ -220,11 +226,12 @@ bool write_bmp24(const std::string& path, int w, int h, const std::vector<std::u
     for (int y = h - 1; y >= 0; --y) {
         for (int x = 0; x < w; ++x) {
             Rgb8 c = widen_565(pix[std::size_t(y) * w + x]);
-            put8(b, c.b);   // BI_RGB stores blue, green, red
+            put8(b, c.b); // BI_RGB stores blue, green, red
             put8(b, c.g);
             put8(b, c.r);
         }
-        for (int p = w * 3; p < row; ++p) put8(b, 0);
+        for (int p = w * 3; p < row; ++p)
+            put8(b, 0);
     }
     return write_file(path, b);
 }
@@ -241,4 +248,4 @@ bool write_png565(const std::string& path, int w, int h, const std::vector<std::
     return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
 }
 
-}   // namespace pic
+} // namespace pic

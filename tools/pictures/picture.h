@@ -22,19 +22,43 @@ namespace pic {
 struct Rgb {
     double r = 0, g = 0, b = 0;
 };
-inline Rgb operator+(Rgb a, Rgb b) { return {a.r + b.r, a.g + b.g, a.b + b.b}; }
-inline Rgb operator-(Rgb a, Rgb b) { return {a.r - b.r, a.g - b.g, a.b - b.b}; }
-inline Rgb operator*(Rgb a, double k) { return {a.r * k, a.g * k, a.b * k}; }
-inline Rgb operator*(Rgb a, Rgb b) { return {a.r * b.r, a.g * b.g, a.b * b.b}; }
-inline Rgb mix(Rgb a, Rgb b, double t) { return a + (b - a) * t; }
-inline Rgb rgb8(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0}; }
+inline Rgb operator+(Rgb a, Rgb b)
+{
+    return {a.r + b.r, a.g + b.g, a.b + b.b};
+}
+inline Rgb operator-(Rgb a, Rgb b)
+{
+    return {a.r - b.r, a.g - b.g, a.b - b.b};
+}
+inline Rgb operator*(Rgb a, double k)
+{
+    return {a.r * k, a.g * k, a.b * k};
+}
+inline Rgb operator*(Rgb a, Rgb b)
+{
+    return {a.r * b.r, a.g * b.g, a.b * b.b};
+}
+inline Rgb mix(Rgb a, Rgb b, double t)
+{
+    return a + (b - a) * t;
+}
+inline Rgb rgb8(int r, int g, int b)
+{
+    return {r / 255.0, g / 255.0, b / 255.0};
+}
 
 struct Image {
     int w = 0, h = 0;
     std::vector<Rgb> px;
 };
-inline Rgb& at(Image& img, int x, int y) { return img.px[std::size_t(y) * img.w + x]; }
-inline const Rgb& at(const Image& img, int x, int y) { return img.px[std::size_t(y) * img.w + x]; }
+inline Rgb& at(Image& img, int x, int y)
+{
+    return img.px[std::size_t(y) * img.w + x];
+}
+inline const Rgb& at(const Image& img, int x, int y)
+{
+    return img.px[std::size_t(y) * img.w + x];
+}
 inline Image make_image(int w, int h, Rgb fill = {})
 {
     return Image{w, h, std::vector<Rgb>(std::size_t(w) * h, fill)};
@@ -64,7 +88,10 @@ Image downsample(const Image& big, int k);
 // Scalars and vectors
 // ---------------------------------------------------------------------------
 constexpr double pi = 3.14159265358979323846;
-inline double clamp01(double v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+inline double clamp01(double v)
+{
+    return v < 0 ? 0 : v > 1 ? 1 : v;
+}
 inline double smoothstep(double a, double b, double v)
 {
     double t = clamp01((v - a) / (b - a));
@@ -74,18 +101,42 @@ inline double smoothstep(double a, double b, double v)
 struct V3 {
     double x = 0, y = 0, z = 0;
 };
-inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V3 operator*(V3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
-inline V3 operator-(V3 a) { return {-a.x, -a.y, -a.z}; }
-inline double dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline V3 operator+(V3 a, V3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline V3 operator-(V3 a, V3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline V3 operator*(V3 a, double k)
+{
+    return {a.x * k, a.y * k, a.z * k};
+}
+inline V3 operator-(V3 a)
+{
+    return {-a.x, -a.y, -a.z};
+}
+inline double dot(V3 a, V3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 inline V3 cross(V3 a, V3 b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline double length(V3 a) { return std::sqrt(dot(a, a)); }
-inline V3 normalize(V3 a) { return a * (1.0 / length(a)); }
-inline V3 reflect(V3 d, V3 n) { return d - n * (2 * dot(d, n)); }
+inline double length(V3 a)
+{
+    return std::sqrt(dot(a, a));
+}
+inline V3 normalize(V3 a)
+{
+    return a * (1.0 / length(a));
+}
+inline V3 reflect(V3 d, V3 n)
+{
+    return d - n * (2 * dot(d, n));
+}
 
 // A pinhole camera: the ray through picture point (x, y) of a w x h picture.
 struct Camera {
@@ -118,8 +169,14 @@ inline std::uint32_t rng_next(Rng& r)
     r.s ^= r.s << 5;
     return r.s;
 }
-inline double rng_unit(Rng& r) { return (rng_next(r) >> 8) * (1.0 / 16777216.0); }   // [0, 1)
-inline double rng_range(Rng& r, double a, double b) { return a + (b - a) * rng_unit(r); }
+inline double rng_unit(Rng& r)
+{
+    return (rng_next(r) >> 8) * (1.0 / 16777216.0);
+} // [0, 1)
+inline double rng_range(Rng& r, double a, double b)
+{
+    return a + (b - a) * rng_unit(r);
+}
 
 // Integer hash of a lattice point to [0, 1).
 double hash2(int x, int y, std::uint32_t seed);
@@ -169,4 +226,4 @@ bool write_bmp24(const std::string& path, int w, int h, const std::vector<std::u
 // A PNG of exactly what the screen shows: the 5-6-5 values widened to 8 bits.
 bool write_png565(const std::string& path, int w, int h, const std::vector<std::uint16_t>& pix);
 
-}   // namespace pic
+} // namespace pic

@@ -12,14 +12,22 @@ struct SlideEntry {
 };
 
 constexpr SlideEntry slides[slide_total] = {
-    {"still life", still_life},   {"rose window", rose_window},
-    {"sunset", sunset},           {"mandelbrot", mandelbrot},
-    {"voxel landscape", voxel_landscape}, {"snow crystal", snow_crystal},
-    {"planet", planet},           {"clockwork", clockwork},
-    {"reef", reef},               {"fern", fern},
-    {"clouds", clouds},           {"harmonograph", harmonograph},
-    {"galaxy", galaxy},           {"tree", tree},
-    {"metaballs", metaballs},     {"labyrinth", labyrinth},
+    {"still life", still_life},
+    {"rose window", rose_window},
+    {"sunset", sunset},
+    {"mandelbrot", mandelbrot},
+    {"voxel landscape", voxel_landscape},
+    {"snow crystal", snow_crystal},
+    {"planet", planet},
+    {"clockwork", clockwork},
+    {"reef", reef},
+    {"fern", fern},
+    {"clouds", clouds},
+    {"harmonograph", harmonograph},
+    {"galaxy", galaxy},
+    {"tree", tree},
+    {"metaballs", metaballs},
+    {"labyrinth", labyrinth},
 };
 
 // c -> g + c (1 - g) per channel: black becomes the ground g, white stays white.
@@ -36,7 +44,7 @@ void lift_to_ground(Image& img)
     }
 }
 
-}   // namespace
+} // namespace
 
 Image make_slide(int index)
 {
@@ -44,6 +52,9 @@ Image make_slide(int index)
     lift_to_ground(img);
     return img;
 }
-const char* slide_name(int index) { return slides[index].name; }
+const char* slide_name(int index)
+{
+    return slides[index].name;
+}
 
-}   // namespace pic
+} // namespace pic

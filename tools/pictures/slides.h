@@ -26,4 +26,4 @@ Image reef();
 Image snow_crystal();
 Image labyrinth();
 
-}   // namespace pic
+} // namespace pic

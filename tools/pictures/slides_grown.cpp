@@ -12,7 +12,7 @@ namespace {
 
 constexpr int W = slide_w, H = slide_h;
 
-}   // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Snow crystal: a hexagonal automaton of vapour. Cells at 1 or more are ice;
@@ -21,12 +21,15 @@ constexpr int W = slide_w, H = slide_h;
 // ---------------------------------------------------------------------------
 namespace {
 
-constexpr int hex_n = 150;                             // cells along each axial direction
+constexpr int hex_n = 150; // cells along each axial direction
 constexpr double vapour = 0.38, gain = 0.0006, diffusion = 1.0;
-constexpr double crystal_reach = 54;                    // stop when an arm gets this far (cells)
+constexpr double crystal_reach = 54; // stop when an arm gets this far (cells)
 constexpr int hex_neighbours[6][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, -1}, {-1, 1}};
 
-std::size_t hex_cell(int q, int r) { return std::size_t(r) * hex_n + q; }
+std::size_t hex_cell(int q, int r)
+{
+    return std::size_t(r) * hex_n + q;
+}
 
 double hex_radius(int q, int r)
 {
@@ -36,9 +39,11 @@ double hex_radius(int q, int r)
 
 bool receptive(const std::vector<double>& s, int q, int r)
 {
-    if (s[hex_cell(q, r)] >= 1) return true;
+    if (s[hex_cell(q, r)] >= 1)
+        return true;
     for (const auto& n : hex_neighbours)
-        if (s[hex_cell(q + n[0], r + n[1])] >= 1) return true;
+        if (s[hex_cell(q + n[0], r + n[1])] >= 1)
+            return true;
     return false;
 }
 
@@ -46,17 +51,21 @@ bool receptive(const std::vector<double>& s, int q, int r)
 double grow_step(std::vector<double>& s, std::vector<double>& u, std::vector<char>& frozen_side)
 {
     for (int r = 1; r < hex_n - 1; ++r)
-        for (int q = 1; q < hex_n - 1; ++q) frozen_side[hex_cell(q, r)] = receptive(s, q, r);
-    for (std::size_t i = 0; i < s.size(); ++i) u[i] = frozen_side[i] ? 0 : s[i];
+        for (int q = 1; q < hex_n - 1; ++q)
+            frozen_side[hex_cell(q, r)] = receptive(s, q, r);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        u[i] = frozen_side[i] ? 0 : s[i];
     double reach = 0;
     for (int r = 1; r < hex_n - 1; ++r)
         for (int q = 1; q < hex_n - 1; ++q) {
             std::size_t i = hex_cell(q, r);
             double around = 0;
-            for (const auto& n : hex_neighbours) around += u[hex_cell(q + n[0], r + n[1])];
+            for (const auto& n : hex_neighbours)
+                around += u[hex_cell(q + n[0], r + n[1])];
             double spread = u[i] + diffusion * 0.5 * (around / 6 - u[i]);
             s[i] = spread + (frozen_side[i] ? s[i] + gain : 0);
-            if (s[i] >= 1) reach = std::max(reach, hex_radius(q, r));
+            if (s[i] >= 1)
+                reach = std::max(reach, hex_radius(q, r));
         }
     return reach;
 }
@@ -67,7 +76,8 @@ std::vector<double> grow_crystal()
     std::vector<char> frozen_side(s.size(), 0);
     s[hex_cell(hex_n / 2, hex_n / 2)] = 1;
     for (int step = 0; step < 40000; ++step)
-        if (grow_step(s, u, frozen_side) >= crystal_reach) break;
+        if (grow_step(s, u, frozen_side) >= crystal_reach)
+            break;
     return s;
 }
 
@@ -79,7 +89,8 @@ double ice_at(const std::vector<double>& s, double x, double y)
     double r = (y - H * 0.5) / 0.8660254037844386 * scale + hex_n / 2;
     double q = (x - W * 0.5) * scale - (r - hex_n / 2) * 0.5 + hex_n / 2;
     int q0 = int(std::floor(q)), r0 = int(std::floor(r));
-    if (q0 < 0 || r0 < 0 || q0 >= hex_n - 1 || r0 >= hex_n - 1) return 0;
+    if (q0 < 0 || r0 < 0 || q0 >= hex_n - 1 || r0 >= hex_n - 1)
+        return 0;
     double tq = q - q0, tr = r - r0;
     auto ice = [&](int a, int b) { return std::max(0.0, s[hex_cell(a, b)] - 0.95) * 8; };
     double top = ice(q0, r0) * (1 - tq) + ice(q0 + 1, r0) * tq;
@@ -103,7 +114,7 @@ Rgb winter_ground(double x, double y)
     return c + rgb8(170, 210, 255) * bokeh;
 }
 
-}   // namespace
+} // namespace
 
 Image snow_crystal()
 {
@@ -111,7 +122,8 @@ Image snow_crystal()
     return render(W, H, 3, [&](double x, double y) {
         double ice = ice_at(s, x, y);
         Rgb c = winter_ground(x, y);
-        if (ice <= 0) return c;
+        if (ice <= 0)
+            return c;
         // Light catches the ice's slopes: brighter edges than middles, as in a photograph.
         double e = 0.4;
         double gx = ice_at(s, x + e, y) - ice_at(s, x - e, y);
@@ -138,14 +150,17 @@ struct Chemicals {
     std::vector<double> a, b;
 };
 
-std::size_t wrap_cell(int x, int y) { return std::size_t((y + H) % H) * W + (x + W) % W; }
+std::size_t wrap_cell(int x, int y)
+{
+    return std::size_t((y + H) % H) * W + (x + W) % W;
+}
 
 double laplacian(const std::vector<double>& v, int x, int y)
 {
-    double side = v[wrap_cell(x - 1, y)] + v[wrap_cell(x + 1, y)] + v[wrap_cell(x, y - 1)] +
-                  v[wrap_cell(x, y + 1)];
-    double corner = v[wrap_cell(x - 1, y - 1)] + v[wrap_cell(x + 1, y - 1)] +
-                    v[wrap_cell(x - 1, y + 1)] + v[wrap_cell(x + 1, y + 1)];
+    double side = v[wrap_cell(x - 1, y)] + v[wrap_cell(x + 1, y)] + v[wrap_cell(x, y - 1)]
+                + v[wrap_cell(x, y + 1)];
+    double corner = v[wrap_cell(x - 1, y - 1)] + v[wrap_cell(x + 1, y - 1)]
+                  + v[wrap_cell(x - 1, y + 1)] + v[wrap_cell(x + 1, y + 1)];
     return 0.2 * side + 0.05 * corner - v[wrap_cell(x, y)];
 }
 
@@ -168,7 +183,8 @@ Chemicals seeded()
     for (int seed = 0; seed < 24; ++seed) {
         int sx = int(rng_range(rng, 0, W)), sy = int(rng_range(rng, 0, H));
         for (int y = -3; y <= 3; ++y)
-            for (int x = -3; x <= 3; ++x) c.b[wrap_cell(sx + x, sy + y)] = 1;
+            for (int x = -3; x <= 3; ++x)
+                c.b[wrap_cell(sx + x, sy + y)] = 1;
     }
     return c;
 }
@@ -182,7 +198,7 @@ double height_at(const std::vector<double>& b, double x, double y)
     return (top * (1 - ty) + bottom * ty) * 3;
 }
 
-}   // namespace
+} // namespace
 
 Image labyrinth()
 {
@@ -204,4 +220,4 @@ Image labyrinth()
     });
 }
 
-}   // namespace pic
+} // namespace pic

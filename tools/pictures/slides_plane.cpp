@@ -13,7 +13,7 @@ namespace {
 
 constexpr int W = slide_w, H = slide_h;
 
-}   // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Mandelbrot: escape time with the smooth (fractional) count.
@@ -26,14 +26,15 @@ double escape(double cx, double cy, int limit)
     double zx = 0, zy = 0;
     for (int n = 0; n < limit; ++n) {
         double x2 = zx * zx, y2 = zy * zy;
-        if (x2 + y2 > 256) return n + 1 - std::log2(0.5 * std::log2(x2 + y2));
+        if (x2 + y2 > 256)
+            return n + 1 - std::log2(0.5 * std::log2(x2 + y2));
         zy = 2 * zx * zy + cy;
         zx = x2 - y2 + cx;
     }
     return -1;
 }
 
-}   // namespace
+} // namespace
 
 Image mandelbrot()
 {
@@ -42,10 +43,11 @@ Image mandelbrot()
     return render(W, H, 4, [&](double x, double y) {
         double re = cx + (x - W / 2.0) / H * span, im = cy - (y - H / 2.0) / H * span;
         double n = escape(re, im, 1200);
-        if (n < 0) return rgb8(4, 2, 14);
+        if (n < 0)
+            return rgb8(4, 2, 14);
         double t = std::log(n + 1) * 0.55;
-        Rgb c = cos_palette(t, {0.5, 0.45, 0.5}, {0.5, 0.45, 0.5}, {1.0, 1.0, 1.0},
-                            {0.0, 0.12, 0.28});
+        Rgb c =
+            cos_palette(t, {0.5, 0.45, 0.5}, {0.5, 0.45, 0.5}, {1.0, 1.0, 1.0}, {0.0, 0.12, 0.28});
         return c * smoothstep(0, 18, n);
     });
 }
@@ -61,16 +63,17 @@ struct FernMap {
     double p, a, b, c, d, e, f;
 };
 constexpr FernMap fern_maps[4] = {
-    {0.01, 0, 0, 0, 0.16, 0, 0},               // the stem
-    {0.85, 0.85, 0.04, -0.04, 0.85, 0, 1.6},   // the next leaflet up
-    {0.07, 0.2, -0.26, 0.23, 0.22, 0, 1.6},    // the left leaflet
-    {0.07, -0.15, 0.28, 0.26, 0.24, 0, 0.44},  // the right leaflet
+    {0.01, 0, 0, 0, 0.16, 0, 0},              // the stem
+    {0.85, 0.85, 0.04, -0.04, 0.85, 0, 1.6},  // the next leaflet up
+    {0.07, 0.2, -0.26, 0.23, 0.22, 0, 1.6},   // the left leaflet
+    {0.07, -0.15, 0.28, 0.26, 0.24, 0, 0.44}, // the right leaflet
 };
 
 const FernMap& pick_map(double r)
 {
     for (const FernMap& m : fern_maps) {
-        if (r < m.p) return m;
+        if (r < m.p)
+            return m;
         r -= m.p;
     }
     return fern_maps[3];
@@ -85,16 +88,18 @@ std::vector<double> fern_hits(int bw, int bh)
         const FernMap& m = pick_map(rng_unit(rng));
         double nx = m.a * px + m.b * py + m.e, ny = m.c * px + m.d * py + m.f;
         px = nx, py = ny;
-        if (i < 20) continue;
+        if (i < 20)
+            continue;
         // Lean the fern a little to the right and fill the frame's height.
         double sx = bw * 0.47 + (px + 0.12 * py) * bh * 0.092, sy = bh * 0.98 - py * bh * 0.093;
         int ix = int(sx), iy = int(sy);
-        if (ix >= 0 && ix < bw && iy >= 0 && iy < bh) hits[std::size_t(iy) * bw + ix] += 1;
+        if (ix >= 0 && ix < bw && iy >= 0 && iy < bh)
+            hits[std::size_t(iy) * bw + ix] += 1;
     }
     return hits;
 }
 
-}   // namespace
+} // namespace
 
 Image fern()
 {
@@ -133,7 +138,8 @@ void stroke(Image& img, double ax, double ay, double bx, double by, double r, Rg
             double t = clamp01((px * ex + py * ey) / len2);
             double dx = px - ex * t, dy = py - ey * t;
             double cover = clamp01(r + 0.5 - std::sqrt(dx * dx + dy * dy));
-            if (cover > 0) at(img, x, y) = mix(at(img, x, y), c, cover);
+            if (cover > 0)
+                at(img, x, y) = mix(at(img, x, y), c, cover);
         }
 }
 
@@ -175,18 +181,20 @@ Rgb dusk_with_moon(int x, int y, int bw, int bh, int k)
     c = mix(c, rgb8(255, 248, 225), smoothstep(12.5, 11.5, md));
     // A hill for the tree to stand on.
     double hill = bh * (0.86 - 0.05 * std::cos((x - bw * 0.6) / bw * pi));
-    if (y > hill) c = mix(rgb8(40, 14, 36), rgb8(14, 4, 16), clamp01((y - hill) / (bh * 0.15)));
+    if (y > hill)
+        c = mix(rgb8(40, 14, 36), rgb8(14, 4, 16), clamp01((y - hill) / (bh * 0.15)));
     return c;
 }
 
-}   // namespace
+} // namespace
 
 Image tree()
 {
     constexpr int k = 4, bw = W * k, bh = H * k;
     Image img = make_image(bw, bh);
     for (int y = 0; y < bh; ++y)
-        for (int x = 0; x < bw; ++x) at(img, x, y) = dusk_with_moon(x, y, bw, bh, k);
+        for (int x = 0; x < bw; ++x)
+            at(img, x, y) = dusk_with_moon(x, y, bw, bh, k);
     Rng rng{0x7ee5u};
     branch(img, rng, bw * 0.6, bh * 0.84, pi / 2, bh * 0.2, 14, 10);
     return downsample(img, k);
@@ -222,7 +230,8 @@ void deposit(std::vector<Rgb>& ink, int w, int h, double x, double y, Rgb absorb
     const double weights[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy, fx * fy};
     for (int i = 0; i < 4; ++i) {
         int px = ix + (i & 1), py = iy + (i >> 1);
-        if (px < 0 || py < 0 || px >= w || py >= h) continue;
+        if (px < 0 || py < 0 || px >= w || py >= h)
+            continue;
         Rgb& cell = ink[std::size_t(py) * w + px];
         cell = cell + absorb * weights[i];
     }
@@ -236,7 +245,7 @@ Rgb paper(int x, int y, int bw, int bh)
     return rgb8(244, 234, 212) * (vignette + 0.05 * fibre);
 }
 
-}   // namespace
+} // namespace
 
 Image harmonograph()
 {
@@ -269,17 +278,17 @@ Image harmonograph()
 namespace {
 
 struct Wheel {
-    int driver;       // the wheel it meshes with; -1 for the first
-    double angle;     // direction from the driver's centre, radians
-    double radius;    // pitch radius, pixels
-    int spokes;       // 0: a plain disc with a hub
+    int driver;    // the wheel it meshes with; -1 for the first
+    double angle;  // direction from the driver's centre, radians
+    double radius; // pitch radius, pixels
+    int spokes;    // 0: a plain disc with a hub
     Rgb metal;
 };
-constexpr double tooth_pitch = 3.3, tooth_depth = 3.0;   // pixels along the rim, and deep
+constexpr double tooth_pitch = 3.3, tooth_depth = 3.0; // pixels along the rim, and deep
 const Wheel wheels[6] = {
-    {-1, 0, 38, 5, rgb8(214, 168, 84)},         {0, -0.55, 21.5, 4, rgb8(196, 206, 216)},
-    {1, -1.7, 14, 0, rgb8(214, 124, 76)},       {0, 1.05, 16.5, 3, rgb8(214, 124, 76)},
-    {1, 0.55, 24, 5, rgb8(214, 168, 84)},       {4, 1.6, 13, 0, rgb8(196, 206, 216)},
+    {-1, 0, 38, 5, rgb8(214, 168, 84)},   {0, -0.55, 21.5, 4, rgb8(196, 206, 216)},
+    {1, -1.7, 14, 0, rgb8(214, 124, 76)}, {0, 1.05, 16.5, 3, rgb8(214, 124, 76)},
+    {1, 0.55, 24, 5, rgb8(214, 168, 84)}, {4, 1.6, 13, 0, rgb8(196, 206, 216)},
 };
 constexpr double first_x = 44, first_y = 72;
 
@@ -289,7 +298,10 @@ struct Placed {
     Rgb metal;
 };
 
-int tooth_count(double radius) { return int(std::lround(2 * pi * radius / tooth_pitch)); }
+int tooth_count(double radius)
+{
+    return int(std::lround(2 * pi * radius / tooth_pitch));
+}
 
 // Centres and tooth phases: where two wheels touch, a tooth of one faces a
 // gap of the other (phase pi - the driver's phase at that point).
@@ -318,8 +330,9 @@ double wheel_distance(const Placed& w, double x, double y)
     double r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
     double tooth = std::clamp(std::cos(w.teeth * a + w.phase) * 1.8, -1.0, 1.0);
     double d = r - (w.radius + tooth * tooth_depth * 0.5);
-    d = std::max(d, 2.2 - r);   // the axle hole
-    if (w.spokes == 0) return d;
+    d = std::max(d, 2.2 - r); // the axle hole
+    if (w.spokes == 0)
+        return d;
     double rim = w.radius - tooth_depth - 3.5, hub = 0.32 * w.radius;
     double sector = 2 * pi / w.spokes;
     double off = a - sector * std::round(a / sector);
@@ -333,7 +346,8 @@ double train_distance(const std::vector<Placed>& train, double x, double y, int*
     double best = 1e9;
     for (std::size_t i = 0; i < train.size(); ++i) {
         double d = wheel_distance(train[i], x, y);
-        if (d < best) best = d, *which = int(i);
+        if (d < best)
+            best = d, *which = int(i);
     }
     return best;
 }
@@ -357,7 +371,7 @@ Rgb metal_face(const std::vector<Placed>& train, const Placed& w, double x, doub
         train_distance(train, x + e, y, &ignored) - train_distance(train, x - e, y, &ignored);
     double gy =
         train_distance(train, x, y + e, &ignored) - train_distance(train, x, y - e, &ignored);
-    double bevel = smoothstep(-2.2, 0, d);   // 1 at the edge, 0 on the flat face
+    double bevel = smoothstep(-2.2, 0, d); // 1 at the edge, 0 on the flat face
     V3 n = normalize(V3{gx / (2 * e) * bevel * 1.4, gy / (2 * e) * bevel * 1.4, 1});
     V3 light = normalize(V3{-0.55, -0.6, 0.6});
     double diff = std::max(0.0, dot(n, light));
@@ -367,7 +381,7 @@ Rgb metal_face(const std::vector<Placed>& train, const Placed& w, double x, doub
     return w.metal * ((0.35 + 0.75 * diff) * turned) + Rgb{1, 0.95, 0.8} * (0.45 * specular);
 }
 
-}   // namespace
+} // namespace
 
 Image clockwork()
 {
@@ -375,11 +389,12 @@ Image clockwork()
     return render(W, H, 3, [&](double x, double y) {
         int which = 0;
         double d = train_distance(train, x, y, &which);
-        if (d < 0) return metal_face(train, train[std::size_t(which)], x, y, d);
+        if (d < 0)
+            return metal_face(train, train[std::size_t(which)], x, y, d);
         int ignored;
         double shadow = train_distance(train, x - 2.5, y - 3.5, &ignored);
         Rgb ground = blueprint(x, y) * (1 - 0.55 * smoothstep(2.5, -1.5, shadow));
-        return mix(rgb8(10, 8, 8), ground, smoothstep(0, 0.7, d));   // a dark edge line
+        return mix(rgb8(10, 8, 8), ground, smoothstep(0, 0.7, d)); // a dark edge line
     });
 }
 
@@ -397,16 +412,16 @@ struct Glass {
 };
 constexpr int part_count = 5;
 const Glass glass[part_count] = {
-    {rgb8(255, 200, 60), rgb8(255, 140, 40)},    // the centre
-    {rgb8(200, 30, 50), rgb8(255, 70, 60)},      // the inner petals
-    {rgb8(30, 70, 200), rgb8(60, 140, 255)},     // the ground between the foils
-    {rgb8(40, 170, 90), rgb8(200, 230, 90)},     // the foils
-    {rgb8(120, 40, 170), rgb8(40, 90, 220)},     // the outer border
+    {rgb8(255, 200, 60), rgb8(255, 140, 40)}, // the centre
+    {rgb8(200, 30, 50), rgb8(255, 70, 60)},   // the inner petals
+    {rgb8(30, 70, 200), rgb8(60, 140, 255)},  // the ground between the foils
+    {rgb8(40, 170, 90), rgb8(200, 230, 90)},  // the foils
+    {rgb8(120, 40, 170), rgb8(40, 90, 220)},  // the outer border
 };
 
 struct Tracery {
-    int part;       // which glass
-    double lead;    // distance to the nearest lead line, pixels
+    int part;    // which glass
+    double lead; // distance to the nearest lead line, pixels
 };
 
 Tracery tracery(double x, double y)
@@ -414,10 +429,11 @@ Tracery tracery(double x, double y)
     double dx = x - rose_x, dy = y - rose_y;
     double r = std::sqrt(dx * dx + dy * dy), a = std::atan2(dy, dx);
     double sector = 2 * pi / 12;
-    double off = a - sector * std::round(a / sector);   // angle from the sector's middle
+    double off = a - sector * std::round(a / sector); // angle from the sector's middle
     double rings[4] = {std::abs(r - 11), std::abs(r - 27), std::abs(r - 47), std::abs(r - rose_r)};
     double lead = std::min({rings[0], rings[1], rings[2], rings[3]});
-    if (r < 11) return {0, lead};
+    if (r < 11)
+        return {0, lead};
     if (r < 27) {
         // Petals: radial bars between the sectors.
         double bar = std::abs(std::sin(sector / 2 - std::abs(off))) * r;
@@ -426,8 +442,9 @@ Tracery tracery(double x, double y)
     // A round foil in each sector, centred at radius 37.
     double fx = r * std::cos(off) - 37, fy = r * std::sin(off);
     double foil = std::sqrt(fx * fx + fy * fy);
-    if (r < 47) return {foil < 8 ? 3 : 2, std::min(lead, std::abs(foil - 8))};
-    double bar = std::abs(std::sin(off * 2)) * r;   // two panes per sector
+    if (r < 47)
+        return {foil < 8 ? 3 : 2, std::min(lead, std::abs(foil - 8))};
+    double bar = std::abs(std::sin(off * 2)) * r; // two panes per sector
     return {4, std::min(lead, bar)};
 }
 
@@ -459,8 +476,8 @@ Rgb stone(double x, double y)
     double joint = std::max(smoothstep(0.08, 0.0, std::min(bx, 1 - bx)),
                             smoothstep(0.12, 0.0, std::min(by, 1 - by)));
     double grain = fbm(x * 0.2, y * 0.2, 4, 0x5701u);
-    Rgb c = rgb8(150, 136, 120) *
-            (0.75 + 0.4 * grain + 0.12 * hash2(int(row), int(x + shift) / 14, 9u));
+    Rgb c = rgb8(150, 136, 120)
+          * (0.75 + 0.4 * grain + 0.12 * hash2(int(row), int(x + shift) / 14, 9u));
     return mix(c, rgb8(60, 52, 48), 0.8 * joint);
 }
 
@@ -477,14 +494,17 @@ Rgb rose_pixel(double x, double y)
     double seam = pieces(x, y, &id);
     const Glass& g = glass[t.part];
     Rgb c = mix(g.base, g.other, hash2(int(id & 0xffff), int(id >> 16), 7u));
-    double streak = fbm(x * 0.6, y * 0.1, 3, id);   // ripples in the old glass
+    double streak = fbm(x * 0.6, y * 0.1, 3, id); // ripples in the old glass
     c = c * (0.75 + 0.4 * streak) * (1.15 - 0.45 * r / rose_r);
     double lead = std::min(t.lead - 0.6, seam - 0.35);
     return mix(rgb8(22, 18, 24), c, smoothstep(0, 0.6, lead));
 }
 
-}   // namespace
+} // namespace
 
-Image rose_window() { return render(W, H, 4, rose_pixel); }
+Image rose_window()
+{
+    return render(W, H, 4, rose_pixel);
+}
 
-}   // namespace pic
+} // namespace pic

@@ -12,7 +12,7 @@ namespace {
 
 constexpr int W = slide_w, H = slide_h;
 
-}   // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Still life: spheres on a checkerboard under an evening sky, ray traced with
@@ -54,13 +54,16 @@ double trace(V3 o, V3 d, int* which)
         V3 oc = o - spheres[i].c;
         double b = dot(oc, d), c = dot(oc, oc) - spheres[i].r * spheres[i].r;
         double disc = b * b - c;
-        if (disc < 0) continue;
+        if (disc < 0)
+            continue;
         double t = -b - std::sqrt(disc);
-        if (t > 1e-6 && (best < 0 || t < best)) best = t, *which = i;
+        if (t > 1e-6 && (best < 0 || t < best))
+            best = t, *which = i;
     }
     if (d.y < 0) {
         double t = -o.y / d.y;
-        if (t > 1e-6 && (best < 0 || t < best)) best = t, *which = -1;
+        if (t > 1e-6 && (best < 0 || t < best))
+            best = t, *which = -1;
     }
     return best;
 }
@@ -100,7 +103,8 @@ Rgb shade(V3 o, V3 d, int depth)
 {
     int which;
     double t = trace(o, d, &which);
-    if (t < 0) return evening_sky(d);
+    if (t < 0)
+        return evening_sky(d);
     V3 p = o + d * t;
     Material m = material_at(p, which);
     Rgb c = lit_colour(p, d, m);
@@ -109,11 +113,12 @@ Rgb shade(V3 o, V3 d, int depth)
         double fresnel = m.mirror + (1 - m.mirror) * edge * 0.5;
         c = mix(c, shade(p + m.n * 1e-4, reflect(d, m.n), depth - 1), fresnel);
     }
-    if (which == -1) c = mix(c, rgb8(255, 170, 110), 1 - std::exp(-0.0035 * t * t));   // haze
+    if (which == -1)
+        c = mix(c, rgb8(255, 170, 110), 1 - std::exp(-0.0035 * t * t)); // haze
     return c;
 }
 
-}   // namespace
+} // namespace
 
 Image still_life()
 {
@@ -135,7 +140,8 @@ double march(Field field, V3 o, V3 d, double far, int steps = 160)
     double t = 0;
     for (int i = 0; i < steps && t < far; ++i) {
         double h = field(o + d * t);
-        if (h < 1e-4 * (1 + t)) return t;
+        if (h < 1e-4 * (1 + t))
+            return t;
         t += h * 0.9;
     }
     return -1;
@@ -154,7 +160,8 @@ double soft_shadow(Field field, V3 p, V3 l, double k)
     double res = 1, t = 0.02;
     for (int i = 0; i < 64 && t < 12; ++i) {
         double h = field(p + l * t);
-        if (h < 1e-4) return 0;
+        if (h < 1e-4)
+            return 0;
         res = std::min(res, k * h / t);
         t += std::clamp(h, 0.01, 0.3);
     }
@@ -178,7 +185,7 @@ double smin(double a, double b, double k)
     return b + (a - b) * h - k * h * (1 - h);
 }
 
-}   // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Metaballs: five blobs melted together, pearl-like, on a dark mirror.
@@ -190,8 +197,8 @@ struct Blob {
     double radius;
 };
 constexpr Blob blobs[5] = {
-    {{0, 0.2, 0}, 0.65},      {{0.9, 0.55, 0.3}, 0.45},  {{-0.85, 0.4, -0.2}, 0.5},
-    {{0.2, 1.1, -0.3}, 0.4},  {{-0.3, -0.15, -0.8}, 0.35},
+    {{0, 0.2, 0}, 0.65},     {{0.9, 0.55, 0.3}, 0.45},    {{-0.85, 0.4, -0.2}, 0.5},
+    {{0.2, 1.1, -0.3}, 0.4}, {{-0.3, -0.15, -0.8}, 0.35},
 };
 constexpr double mirror_y = -0.75;
 const V3 blob_key = normalize(V3{0.6, 0.8, -0.5});
@@ -199,11 +206,15 @@ const V3 blob_key = normalize(V3{0.6, 0.8, -0.5});
 double blob_field(V3 p)
 {
     double d = length(p - blobs[0].centre) - blobs[0].radius;
-    for (int i = 1; i < 5; ++i) d = smin(d, length(p - blobs[i].centre) - blobs[i].radius, 0.45);
+    for (int i = 1; i < 5; ++i)
+        d = smin(d, length(p - blobs[i].centre) - blobs[i].radius, 0.45);
     return d;
 }
 
-double blob_scene(V3 p) { return std::min(blob_field(p), p.y - mirror_y); }
+double blob_scene(V3 p)
+{
+    return std::min(blob_field(p), p.y - mirror_y);
+}
 
 // A photo studio: a soft dark gradient with one warm key and one cold rim light.
 Rgb studio(V3 d)
@@ -221,7 +232,8 @@ Rgb mirror_floor(V3 p, V3 d, double t, int depth)
     V3 n{0, 1, 0};
     double sh = soft_shadow(blob_scene, p + n * 1e-3, blob_key, 8);
     Rgb c = rgb8(46, 32, 70) * (0.3 + 0.7 * sh) * occlusion(blob_scene, p, n);
-    if (depth > 0) c = c + blob_surface(p + n * 2e-3, reflect(d, n), depth - 1) * 0.35;
+    if (depth > 0)
+        c = c + blob_surface(p + n * 2e-3, reflect(d, n), depth - 1) * 0.35;
     return mix(c, rgb8(20, 14, 40), clamp01(t * 0.09));
 }
 
@@ -243,13 +255,15 @@ Rgb pearl(V3 p, V3 d, V3 n, int depth)
 Rgb blob_surface(V3 o, V3 d, int depth)
 {
     double t = march(blob_scene, o, d, 20);
-    if (t < 0) return studio(d);
+    if (t < 0)
+        return studio(d);
     V3 p = o + d * t;
-    if (p.y < mirror_y + 0.01) return mirror_floor(p, d, t, depth);
+    if (p.y < mirror_y + 0.01)
+        return mirror_floor(p, d, t, depth);
     return pearl(p, d, field_normal(blob_scene, p), depth);
 }
 
-}   // namespace
+} // namespace
 
 Image metaballs()
 {
@@ -271,10 +285,11 @@ constexpr double ring_in = 1.3, ring_out = 2.25;
 
 double ring_density(double r)
 {
-    if (r < ring_in || r > ring_out) return 0.0;
+    if (r < ring_in || r > ring_out)
+        return 0.0;
     double u = (r - ring_in) / (ring_out - ring_in);
     double bands = 0.6 + 0.4 * std::sin(u * 40) * std::sin(u * 13 + 1);
-    double gap = smoothstep(0.6, 0.62, u) * smoothstep(0.7, 0.68, u);   // a dark division
+    double gap = smoothstep(0.6, 0.62, u) * smoothstep(0.7, 0.68, u); // a dark division
     return clamp01(bands * (1 - 0.9 * gap) * smoothstep(0, 0.05, u) * smoothstep(1, 0.9, u));
 }
 
@@ -287,7 +302,8 @@ double hit_globe(V3 o, V3 d)
 double hit_ring_plane(V3 o, V3 d, double* radius)
 {
     double den = dot(d, pole);
-    if (std::abs(den) < 1e-9) return -1.0;
+    if (std::abs(den) < 1e-9)
+        return -1.0;
     double t = -dot(o, pole) / den;
     *radius = length(o + d * t);
     return t > 0 ? t : -1.0;
@@ -302,7 +318,8 @@ Rgb globe_colour(V3 n, V3 d)
                            {1, 1, 1}, {0, 0.08, 0.18});
     double lit = std::max(0.0, dot(n, sun));
     double rs = 0;
-    if (hit_ring_plane(n, sun, &rs) > 0) lit *= 1 - 0.75 * ring_density(rs);
+    if (hit_ring_plane(n, sun, &rs) > 0)
+        lit *= 1 - 0.75 * ring_density(rs);
     double rim = std::pow(1 - std::max(0.0, -dot(d, n)), 3);
     Rgb haze = rgb8(120, 160, 255) * (0.5 * rim * std::max(0.0, dot(n, sun) + 0.3));
     return band * (0.05 + 1.15 * lit) + haze;
@@ -311,7 +328,8 @@ Rgb globe_colour(V3 n, V3 d)
 Rgb ring_colour(V3 p, double r, Rgb behind)
 {
     double a = ring_density(r);
-    if (a <= 0) return behind;
+    if (a <= 0)
+        return behind;
     double in_shadow = hit_globe(p, sun) > 0 ? 0.08 : 1;
     Rgb rc = mix(rgb8(200, 170, 130), rgb8(245, 230, 205), (r - ring_in) / (ring_out - ring_in));
     double light = 0.2 + 0.8 * in_shadow * std::min(1.0, std::abs(dot(pole, sun)) * 1.9);
@@ -332,12 +350,14 @@ Rgb planet_pixel(const Camera& cam, double x, double y)
     }
     double rr = 0;
     double ts = hit_globe(cam.eye, d), tr = hit_ring_plane(cam.eye, d, &rr);
-    if (ts > 0) c = globe_colour(cam.eye + d * ts, d);
-    if (tr > 0 && (ts < 0 || tr < ts)) c = ring_colour(cam.eye + d * tr, rr, c);
+    if (ts > 0)
+        c = globe_colour(cam.eye + d * ts, d);
+    if (tr > 0 && (ts < 0 || tr < ts))
+        c = ring_colour(cam.eye + d * tr, rr, c);
     return c;
 }
 
-}   // namespace
+} // namespace
 
 Image planet()
 {
@@ -350,7 +370,8 @@ Image planet()
         double b = rng_unit(rng);
         Rgb& p = at(img, x, y);
         Rgb star = mix(rgb8(140, 150, 220), rgb8(255, 250, 235), b);
-        if (p.r + p.g + p.b < 0.08) p = mix(p, star, 0.3 + 0.7 * b * b);
+        if (p.r + p.g + p.b < 0.08)
+            p = mix(p, star, 0.3 + 0.7 * b * b);
     }
     return img;
 }
@@ -367,19 +388,22 @@ constexpr double cloud_base = 0.0, cloud_top = 2.6;
 // Cumulus: noise with a flat base and rounded tops, thinning with height.
 double cloud_density(V3 p)
 {
-    if (p.y < cloud_base || p.y > cloud_top) return 0;
+    if (p.y < cloud_base || p.y > cloud_top)
+        return 0;
     double h = (p.y - cloud_base) / (cloud_top - cloud_base);
     double coverage = fbm(p.x * 0.16, p.z * 0.16, 3, 811u);
     double shape = fbm3(V3{p.x * 0.55, p.y * 0.7, p.z * 0.55}, 4, 923u);
     double profile = smoothstep(0, 0.08, h) * (1 - smoothstep(0.25, 1.0, h));
-    return std::max(0.0, (coverage * 0.8 + shape * 0.62) * (0.45 + 0.55 * profile) -
-                             0.66 - 0.55 * h * h) * 16;
+    return std::max(0.0,
+                    (coverage * 0.8 + shape * 0.62) * (0.45 + 0.55 * profile) - 0.66 - 0.55 * h * h)
+         * 16;
 }
 
 double light_towards_sun(V3 p)
 {
     double depth = 0;
-    for (int i = 1; i <= 5; ++i) depth += cloud_density(p + cloud_sun * (0.2 * i)) * 0.2;
+    for (int i = 1; i <= 5; ++i)
+        depth += cloud_density(p + cloud_sun * (0.2 * i)) * 0.2;
     return std::exp(-2.2 * depth);
 }
 
@@ -404,13 +428,15 @@ Rgb cloud_light(V3 p)
 Rgb cloud_pixel(const Camera& cam, double x, double y)
 {
     V3 d = camera_ray(cam, x, y, W, H);
-    if (d.y >= 0) return cloud_sky(d);
-    double t = (cloud_top - cam.eye.y) / d.y;   // where the ray enters the layer from above
+    if (d.y >= 0)
+        return cloud_sky(d);
+    double t = (cloud_top - cam.eye.y) / d.y; // where the ray enters the layer from above
     Rgb sum{};
     double transmit = 1;
     for (int i = 0; i < 110 && transmit > 0.02 && t < 40; ++i) {
         V3 p = cam.eye + d * t;
-        if (p.y < cloud_base) break;
+        if (p.y < cloud_base)
+            break;
         double step = 0.08 + t * 0.012;
         double rho = cloud_density(p);
         if (rho > 0) {
@@ -426,7 +452,7 @@ Rgb cloud_pixel(const Camera& cam, double x, double y)
     return sum + below * transmit;
 }
 
-}   // namespace
+} // namespace
 
 Image clouds()
 {
@@ -434,4 +460,4 @@ Image clouds()
     return render(W, H, 2, [&](double x, double y) { return cloud_pixel(cam, x, y); });
 }
 
-}   // namespace pic
+} // namespace pic

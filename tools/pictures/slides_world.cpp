@@ -11,7 +11,7 @@ namespace {
 
 constexpr int W = slide_w, H = slide_h;
 
-}   // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Voxel landscape: a height map drawn column by column, front to back, with
@@ -21,21 +21,28 @@ constexpr int W = slide_w, H = slide_h;
 namespace {
 
 constexpr int map = 512;
-constexpr double water = 0.3, relief = 48;   // relief: map cells per unit of height
+constexpr double water = 0.3, relief = 48; // relief: map cells per unit of height
 
 struct Terrain {
     std::vector<double> height;
     std::vector<Rgb> colour;
 };
 
-std::size_t cell(int x, int y) { return std::size_t(y & (map - 1)) * map + (x & (map - 1)); }
+std::size_t cell(int x, int y)
+{
+    return std::size_t(y & (map - 1)) * map + (x & (map - 1));
+}
 
 Rgb ground_colour(double h, double jitter)
 {
-    if (h < water) return mix(rgb8(40, 100, 160), rgb8(20, 50, 100), clamp01((water - h) * 6));
-    if (h < water + 0.02) return rgb8(205, 185, 130);
-    if (h < 0.55) return mix(rgb8(70, 130, 45), rgb8(40, 90, 35), (h - water) / 0.25 + jitter);
-    if (h < 0.85) return mix(rgb8(95, 100, 60), rgb8(115, 100, 85), (h - 0.55) / 0.3);
+    if (h < water)
+        return mix(rgb8(40, 100, 160), rgb8(20, 50, 100), clamp01((water - h) * 6));
+    if (h < water + 0.02)
+        return rgb8(205, 185, 130);
+    if (h < 0.55)
+        return mix(rgb8(70, 130, 45), rgb8(40, 90, 35), (h - water) / 0.25 + jitter);
+    if (h < 0.85)
+        return mix(rgb8(95, 100, 60), rgb8(115, 100, 85), (h - 0.55) / 0.3);
     return rgb8(240, 240, 250);
 }
 
@@ -87,14 +94,16 @@ void voxel_column(Image& big, const Terrain& t, int col)
         double h;
         Rgb c = sample_terrain(t, cam_x + dx * z, cam_z + dz * z, &h);
         double top = horizon + (cam_h - h * relief) / z * scale;
-        if (top >= ybuf) continue;
+        if (top >= ybuf)
+            continue;
         c = mix(c, voxel_haze, clamp01(std::pow(z / far, 1.4)));
-        for (int y = std::max(0, int(top)); y < int(ybuf); ++y) at(big, col, y) = c;
+        for (int y = std::max(0, int(top)); y < int(ybuf); ++y)
+            at(big, col, y) = c;
         ybuf = std::max(0.0, top);
     }
 }
 
-}   // namespace
+} // namespace
 
 Image voxel_landscape()
 {
@@ -105,7 +114,8 @@ Image voxel_landscape()
         for (int x = 0; x < bw; ++x)
             at(big, x, y) =
                 mix(rgb8(60, 90, 180), voxel_haze, std::pow(clamp01(y / (bh * 0.42)), 2.2));
-    for (int col = 0; col < bw; ++col) voxel_column(big, t, col);
+    for (int col = 0; col < bw; ++col)
+        voxel_column(big, t, col);
     return downsample(big, k);
 }
 
@@ -131,19 +141,19 @@ Rgb spiral(double x, double y)
     Rgb c = rgb8(130, 170, 255) * (disc * (0.45 + 1.6 * arm * (0.6 + 0.8 * clumps)));
     c = c + rgb8(255, 110, 170) * (disc * std::pow(arm, 6) * std::pow(clumps, 4) * 7);
     c = c * (1 - 0.7 * dust);
-    return c + rgb8(255, 225, 170) * (1.7 * core) +
-           rgb8(255, 200, 140) * (0.55 * std::exp(-r / 11));
+    return c + rgb8(255, 225, 170) * (1.7 * core)
+         + rgb8(255, 200, 140) * (0.55 * std::exp(-r / 11));
 }
 
 Rgb nebula(double x, double y)
 {
     double n = fbm(x * 0.025 + 3, y * 0.025, 5, 0x9eb1u);
     double m = fbm(x * 0.03, y * 0.03 + 7, 4, 0x9eb2u);
-    return rgb8(90, 30, 80) * (0.6 * smoothstep(0.4, 0.8, n)) +
-           rgb8(30, 60, 110) * (0.5 * smoothstep(0.45, 0.85, m)) + rgb8(6, 5, 16);
+    return rgb8(90, 30, 80) * (0.6 * smoothstep(0.4, 0.8, n))
+         + rgb8(30, 60, 110) * (0.5 * smoothstep(0.45, 0.85, m)) + rgb8(6, 5, 16);
 }
 
-}   // namespace
+} // namespace
 
 Image galaxy()
 {
@@ -155,7 +165,8 @@ Image galaxy()
         Rgb star = mix(rgb8(160, 170, 255), rgb8(255, 240, 220), rng_unit(rng));
         double k = 0.15 + 0.85 * b * b * b;
         at(img, x, y) = at(img, x, y) + star * k;
-        if (b < 0.9) continue;
+        if (b < 0.9)
+            continue;
         for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
             at(img, x + dx, y + dy) = at(img, x + dx, y + dy) + star * (0.3 * k);
     }
@@ -204,13 +215,15 @@ Rgb sea(double x, double y)
     return c + rgb8(255, 220, 150) * (path * crest * 1.1);
 }
 
-}   // namespace
+} // namespace
 
 Image sunset()
 {
     return render(W, H, 3, [](double x, double y) {
-        if (y >= horizon) return sea(x, y);
-        if (y > hills(x)) return mix(rgb8(50, 20, 60), rgb8(90, 40, 80), (y - hills(x)) / 20);
+        if (y >= horizon)
+            return sea(x, y);
+        if (y > hills(x))
+            return mix(rgb8(50, 20, 60), rgb8(90, 40, 80), (y - hills(x)) / 20);
         return sunset_sky(x, y);
     });
 }
@@ -286,7 +299,8 @@ constexpr FishSpot shoal[7] = {
 // Weed: wavy strands rising from the floor.
 double weed(double x, double y, double root_x, double height, double sway)
 {
-    if (y > sand_y + 4 || y < sand_y + 4 - height) return 1e9;
+    if (y > sand_y + 4 || y < sand_y + 4 - height)
+        return 1e9;
     double up = (sand_y + 4 - y) / height;
     double centre = root_x + std::sin(up * 5 + sway) * 4 * up;
     return std::abs(x - centre) - 1.6 * (1 - 0.6 * up);
@@ -298,25 +312,31 @@ Rgb reef_pixel(double x, double y)
     // A rock with coral on the right.
     double rx = (x - 104) / 26, ry = (y - 98) / 18;
     double rock = rx * rx + ry * ry + 0.3 * fbm(x * 0.1, y * 0.1, 3, 0x40c4u);
-    if (rock < 1) c = mix(rgb8(110, 80, 90), rgb8(220, 110, 120), clamp01(1.3 - rock)) *
-                      (0.7 + 0.6 * fbm(x * 0.4, y * 0.4, 2, 0xc0a1u));
+    if (rock < 1)
+        c = mix(rgb8(110, 80, 90), rgb8(220, 110, 120), clamp01(1.3 - rock))
+          * (0.7 + 0.6 * fbm(x * 0.4, y * 0.4, 2, 0xc0a1u));
     for (int i = 0; i < 5; ++i) {
         double height = 26 + 9 * hash2(i, 1, 0x3eedu);
         double d = weed(x, y, 12 + i * 13.0, height, i * 1.3);
         double up = clamp01((sand_y + 4 - y) / height);
         Rgb green = mix(rgb8(30, 110, 60), rgb8(150, 220, 90), hash2(i, 2, 0x3eedu));
-        if (d < 0) c = green * (0.6 + 0.5 * up) * (0.8 + 0.4 * smoothstep(-1.6, 0, -d));
+        if (d < 0)
+            c = green * (0.6 + 0.5 * up) * (0.8 + 0.4 * smoothstep(-1.6, 0, -d));
     }
     for (const FishSpot& f : shoal) {
         Rgb colour;
-        if (fish(x, y, f.x, f.y, f.size, &colour) < 1) c = colour;
+        if (fish(x, y, f.x, f.y, f.size, &colour) < 1)
+            c = colour;
     }
     // Farther from the surface, more of the water's own colour.
     return mix(c, rgb8(20, 90, 120), 0.25 * clamp01(y / H));
 }
 
-}   // namespace
+} // namespace
 
-Image reef() { return render(W, H, 3, reef_pixel); }
+Image reef()
+{
+    return render(W, H, 3, reef_pixel);
+}
 
-}   // namespace pic
+} // namespace pic

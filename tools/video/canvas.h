@@ -11,9 +11,9 @@ struct Canvas {
     int width = 0;
     int height = 0;
     int scale = 1;
-    int left = 0;   // where the screen's top-left pixel lands
+    int left = 0; // where the screen's top-left pixel lands
     int top = 0;
-    std::vector<std::uint32_t> pixels;   // width x height, rows packed
+    std::vector<std::uint32_t> pixels; // width x height, rows packed
 };
 
 // A black canvas; the screen fits scale times over, centred.

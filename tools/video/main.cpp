@@ -35,8 +35,8 @@ namespace {
 
 constexpr int frames_per_second = 25;
 constexpr int mix_rate = 22050;
-constexpr int samples_per_frame = mix_rate / frames_per_second;   // 882: 40 ms
-constexpr int most_frames = 24 * 3600 * frames_per_second;        // a day
+constexpr int samples_per_frame = mix_rate / frames_per_second; // 882: 40 ms
+constexpr int most_frames = 24 * 3600 * frames_per_second;      // a day
 constexpr const char* music_path = "res/zozom.xm";
 
 struct VideoOptions {
@@ -46,7 +46,7 @@ struct VideoOptions {
     int height = 1080;
     int scale = 4;
     bool lossless = false;
-    int poster_frame = -1;   // >= 0: one frame as a PNG instead of a video
+    int poster_frame = -1; // >= 0: one frame as a PNG instead of a video
 };
 
 volatile std::sig_atomic_t stop_requested = 0;
@@ -171,8 +171,7 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
             break;
         case poster_option:
             if (!read_count(optarg, 0, most_frames - 1, opt.poster_frame))
-                return usage_error("poster frame must be a whole number from 0 to 2159999",
-                                   optarg);
+                return usage_error("poster frame must be a whole number from 0 to 2159999", optarg);
             break;
         case 'h':
             usage();
@@ -188,7 +187,7 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
         return usage_error("unexpected argument", argv[optind]);
     if (opt.output.empty())
         opt.output = opt.poster_frame >= 0 ? "tavolin2.png"
-                     : opt.lossless        ? "tavolin2.mkv"
+                   : opt.lossless          ? "tavolin2.mkv"
                                            : "tavolin2.mp4";
     return true;
 }
@@ -198,7 +197,7 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
 //-----------------------------------------------------------------------------
 
 struct Progress {
-    bool shown = false;   // stderr is a terminal
+    bool shown = false; // stderr is a terminal
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point last;
 };
@@ -214,10 +213,9 @@ static void show_progress(Progress& p, int done, int total)
     p.last = now;
     const double elapsed = std::chrono::duration<double>(now - p.start).count();
     const double speed = elapsed > 0 ? done / double(frames_per_second) / elapsed : 0;
-    const int left = speed > 0 ? int((total - done) / double(frames_per_second) / speed + 0.5)
-                               : 0;
-    progress_line("frame %d of %d, %.1fx real time, %d:%02d left  ", done, total, speed,
-                  left / 60, left % 60);
+    const int left = speed > 0 ? int((total - done) / double(frames_per_second) / speed + 0.5) : 0;
+    progress_line("frame %d of %d, %.1fx real time, %d:%02d left  ", done, total, speed, left / 60,
+                  left % 60);
     if (done == total)
         end_progress_line();
 }
@@ -235,8 +233,8 @@ static bool open_music(IntroState& s)
         report("cannot open the mixer: %s", Mix_GetError());
         return false;
     }
-    if (!mixer_device_open() || mixer_device_rate() != mix_rate ||
-        mixer_device_channels() != 2 || !mixer_device_is_s16()) {
+    if (!mixer_device_open() || mixer_device_rate() != mix_rate || mixer_device_channels() != 2
+        || !mixer_device_is_s16()) {
         report("the mixer did not open the built-in device");
         return false;
     }
@@ -252,7 +250,8 @@ static bool open_music(IntroState& s)
 // The window's surface as the intro gets it: 320 x 240, 5-6-5.
 static SDL_Surface* make_screen()
 {
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height, window_bits, 0xf800, 0x07e0, 0x001f, 0);
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height, window_bits, 0xf800,
+                                0x07e0, 0x001f, 0);
 }
 
 //-----------------------------------------------------------------------------

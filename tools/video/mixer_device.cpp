@@ -28,8 +28,8 @@ namespace {
 SDL_AudioSpec device = {};
 bool device_is_open = false;
 std::array<std::uint8_t, 65536> buffer = {};
-int buffer_bytes = 0;   // the mixer's buffer size
-int buffer_read = 0;    // bytes of it already handed out
+int buffer_bytes = 0; // the mixer's buffer size
+int buffer_read = 0;  // bytes of it already handed out
 int buffer_filled = 0;
 
 int bytes_per_frame()
@@ -46,8 +46,10 @@ extern "C" int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
         return -1;
     }
     SDL_AudioSpec spec = *desired;
-    spec.silence = (spec.format == AUDIO_U8 || spec.format == AUDIO_U16LSB ||
-                    spec.format == AUDIO_U16MSB) ? 0x80 : 0;
+    spec.silence =
+        (spec.format == AUDIO_U8 || spec.format == AUDIO_U16LSB || spec.format == AUDIO_U16MSB)
+            ? 0x80
+            : 0;
     spec.size = Uint32(spec.samples) * ((spec.format & 0xff) / 8) * spec.channels;
     if (spec.callback == nullptr || spec.size == 0 || spec.size > buffer.size()) {
         SDL_SetError("Unsupported audio buffer");

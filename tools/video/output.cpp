@@ -34,7 +34,7 @@ namespace {
 constexpr AVRational frame_rate = {25, 1};
 constexpr int mp4_sound_rate = 48000;
 constexpr int mp4_sound_bit_rate = 192000;
-constexpr int resample_room = 16384;   // output samples one write_sound can yield
+constexpr int resample_room = 16384; // output samples one write_sound can yield
 
 } // namespace
 
@@ -154,8 +154,8 @@ static bool open_picture(VideoOutput& o)
     const int r = avcodec_open2(ctx, codec, &opts);
     av_dict_free(&opts);
     if (r < 0)
-        return fail_av(set.lossless ? "cannot start the FFV1 encoder"
-                                    : "cannot start the H.264 encoder", r);
+        return fail_av(
+            set.lossless ? "cannot start the FFV1 encoder" : "cannot start the H.264 encoder", r);
 
     o.picture_stream = add_stream(o, ctx);
     o.picture = av_frame_alloc();
@@ -169,9 +169,9 @@ static bool open_picture(VideoOutput& o)
         return fail_av("cannot set up the picture stream", AVERROR(ENOMEM));
 
     if (!set.lossless) {
-        o.to_picture = sws_getContext(set.width, set.height, AV_PIX_FMT_0RGB32, set.width,
-                                      set.height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr,
-                                      nullptr, nullptr);
+        o.to_picture =
+            sws_getContext(set.width, set.height, AV_PIX_FMT_0RGB32, set.width, set.height,
+                           AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
         if (o.to_picture == nullptr)
             return fail("cannot set up the picture stream", "no pixel converter");
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
@@ -202,8 +202,8 @@ static bool open_sound(VideoOutput& o)
         ctx->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int r = avcodec_open2(ctx, codec, nullptr);
     if (r < 0)
-        return fail_av(set.lossless ? "cannot start the FLAC encoder"
-                                    : "cannot start the AAC encoder", r);
+        return fail_av(
+            set.lossless ? "cannot start the FLAC encoder" : "cannot start the AAC encoder", r);
 
     o.sound_stream = add_stream(o, ctx);
     o.sound = av_frame_alloc();
@@ -221,8 +221,8 @@ static bool open_sound(VideoOutput& o)
         return fail_av("cannot set up the sound stream", AVERROR(ENOMEM));
 
     if (!set.lossless) {
-        r = swr_alloc_set_opts2(&o.resampler, &stereo, AV_SAMPLE_FMT_FLTP, mp4_sound_rate,
-                                &stereo, AV_SAMPLE_FMT_S16, set.mix_rate, 0, nullptr);
+        r = swr_alloc_set_opts2(&o.resampler, &stereo, AV_SAMPLE_FMT_FLTP, mp4_sound_rate, &stereo,
+                                AV_SAMPLE_FMT_S16, set.mix_rate, 0, nullptr);
         if (r >= 0)
             r = swr_init(o.resampler);
         if (r >= 0)
@@ -255,7 +255,7 @@ bool open_output(VideoOutput& o, const OutputSettings& settings)
         return fail_write(settings.path, r);
     AVDictionary* opts = nullptr;
     if (!settings.lossless)
-        av_dict_set(&opts, "movflags", "+faststart", 0);   // playable while it loads
+        av_dict_set(&opts, "movflags", "+faststart", 0); // playable while it loads
     r = avformat_write_header(o.format, &opts);
     av_dict_free(&opts);
     if (r < 0)
@@ -273,15 +273,16 @@ static bool send_and_write(VideoOutput& o, AVCodecContext* ctx, AVStream* st, AV
 {
     int r = avcodec_send_frame(ctx, frame);
     if (r < 0)
-        return fail_av(ctx == o.picture_codec ? "the picture encoder failed"
-                                              : "the sound encoder failed", r);
+        return fail_av(
+            ctx == o.picture_codec ? "the picture encoder failed" : "the sound encoder failed", r);
     for (;;) {
         r = avcodec_receive_packet(ctx, o.packet);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             return true;
         if (r < 0)
             return fail_av(ctx == o.picture_codec ? "the picture encoder failed"
-                                                  : "the sound encoder failed", r);
+                                                  : "the sound encoder failed",
+                           r);
         av_packet_rescale_ts(o.packet, ctx->time_base, st->time_base);
         o.packet->stream_index = st->index;
         r = av_interleaved_write_frame(o.format, o.packet);
@@ -367,8 +368,8 @@ static bool flush_sound(VideoOutput& o)
 
 bool finish_output(VideoOutput& o)
 {
-    if (!flush_sound(o) || !send_and_write(o, o.picture_codec, o.picture_stream, nullptr) ||
-        !send_and_write(o, o.sound_codec, o.sound_stream, nullptr))
+    if (!flush_sound(o) || !send_and_write(o, o.picture_codec, o.picture_stream, nullptr)
+        || !send_and_write(o, o.sound_codec, o.sound_stream, nullptr))
         return false;
     int r = av_write_trailer(o.format);
     if (r < 0)
@@ -439,8 +440,8 @@ static bool encode_png(const Canvas& canvas, AVPacket* packet)
                 *to++ = uint8_t(v);
             }
         }
-        ok = avcodec_send_frame(ctx, f) >= 0 && avcodec_send_frame(ctx, nullptr) >= 0 &&
-             avcodec_receive_packet(ctx, packet) >= 0;
+        ok = avcodec_send_frame(ctx, f) >= 0 && avcodec_send_frame(ctx, nullptr) >= 0
+          && avcodec_receive_packet(ctx, packet) >= 0;
     }
     av_frame_free(&f);
     avcodec_free_context(&ctx);
@@ -454,9 +455,9 @@ bool write_png(const std::string& path, const Canvas& canvas)
     bool ok = packet != nullptr && encode_png(canvas, packet) && make_temp_beside(path, temp);
     if (ok) {
         std::FILE* f = std::fopen(temp.c_str(), "wb");
-        bool written = f != nullptr &&
-                       std::fwrite(packet->data, 1, std::size_t(packet->size), f) ==
-                           std::size_t(packet->size);
+        bool written = f != nullptr
+                    && std::fwrite(packet->data, 1, std::size_t(packet->size), f)
+                           == std::size_t(packet->size);
         int error = errno;
         if (f != nullptr && std::fclose(f) != 0 && written) {
             written = false;

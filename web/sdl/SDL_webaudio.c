@@ -21,7 +21,7 @@
 
 /* SDL names the device "_this" in its headers; drivers use "this". */
 #undef _THIS
-#define _THIS SDL_AudioDevice *this
+#define _THIS SDL_AudioDevice* this
 
 EM_JS(int, web_audio_open, (int freq, int channels, int samples), {
     var Context = window.AudioContext || window.webkitAudioContext;
@@ -29,12 +29,13 @@ EM_JS(int, web_audio_open, (int freq, int channels, int samples), {
         return 0;
     var context;
     try {
-        context = new Context({ sampleRate: freq });
+        context = new Context({sampleRate : freq});
     } catch (e) {
         return 0;
     }
     var node = context.createScriptProcessor(samples, 0, channels);
-    node.onaudioprocess = function(e) {
+    node.onaudioprocess = function(e)
+    {
         var out = e.outputBuffer;
         var at = _web_audio_fill() >> 1;
         var stream = HEAP16.subarray(at, at + out.length * channels);
@@ -48,7 +49,7 @@ EM_JS(int, web_audio_open, (int freq, int channels, int samples), {
     };
     node.connect(context.destination);
     context.resume();
-    Module.webAudio = { context: context, node: node };
+    Module.webAudio = {context : context, node : node};
     return 1;
 });
 
@@ -62,90 +63,88 @@ EM_JS(void, web_audio_close, (void), {
     Module.webAudio = null;
 });
 
-static SDL_AudioDevice *device_open;
+static SDL_AudioDevice* device_open;
 
 struct SDL_PrivateAudioData {
-	Uint8 *mixbuf;
+    Uint8* mixbuf;
 };
 
 /* Called by the ScriptProcessorNode for every buffer it plays. */
-EMSCRIPTEN_KEEPALIVE Uint8 *web_audio_fill(void)
+EMSCRIPTEN_KEEPALIVE Uint8* web_audio_fill(void)
 {
-	SDL_AudioDevice *audio = device_open;
-	Uint8 *mixbuf = audio->hidden->mixbuf;
-	Uint8 *stream = audio->convert.needed ? audio->convert.buf : mixbuf;
-	const int len = audio->convert.needed ? audio->convert.len : (int)audio->spec.size;
-	const int silence = audio->convert.needed ?
-		(audio->convert.src_format == AUDIO_U8 ? 0x80 : 0) : audio->spec.silence;
+    SDL_AudioDevice* audio = device_open;
+    Uint8* mixbuf = audio->hidden->mixbuf;
+    Uint8* stream = audio->convert.needed ? audio->convert.buf : mixbuf;
+    const int len = audio->convert.needed ? audio->convert.len : (int)audio->spec.size;
+    const int silence = audio->convert.needed ? (audio->convert.src_format == AUDIO_U8 ? 0x80 : 0)
+                                              : audio->spec.silence;
 
-	SDL_memset(stream, silence, len);
-	if (!audio->paused)
-		audio->spec.callback(audio->spec.userdata, stream, len);
-	if (audio->convert.needed) {
-		SDL_ConvertAudio(&audio->convert);
-		SDL_memcpy(mixbuf, audio->convert.buf, audio->convert.len_cvt);
-	}
-	return mixbuf;
+    SDL_memset(stream, silence, len);
+    if (!audio->paused)
+        audio->spec.callback(audio->spec.userdata, stream, len);
+    if (audio->convert.needed) {
+        SDL_ConvertAudio(&audio->convert);
+        SDL_memcpy(mixbuf, audio->convert.buf, audio->convert.len_cvt);
+    }
+    return mixbuf;
 }
 
 /* Web Audio takes floats; 16-bit signed samples in the machine's order are
  * what we hand over, so any other format is converted by SDL. */
-static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec *spec)
+static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec* spec)
 {
-	spec->format = AUDIO_S16SYS;
-	if (spec->channels > 2)
-		spec->channels = 2;
-	SDL_CalculateAudioSpec(spec);
-	this->hidden->mixbuf = SDL_AllocAudioMem(spec->size);
-	if (!this->hidden->mixbuf) {
-		SDL_OutOfMemory();
-		return -1;
-	}
-	device_open = this;
-	if (!web_audio_open(spec->freq, spec->channels, spec->samples)) {
-		SDL_SetError("This browser has no Web Audio at %d Hz", spec->freq);
-		device_open = NULL;
-		return -1;
-	}
-	return 1;	/* no audio thread */
+    spec->format = AUDIO_S16SYS;
+    if (spec->channels > 2)
+        spec->channels = 2;
+    SDL_CalculateAudioSpec(spec);
+    this->hidden->mixbuf = SDL_AllocAudioMem(spec->size);
+    if (!this->hidden->mixbuf) {
+        SDL_OutOfMemory();
+        return -1;
+    }
+    device_open = this;
+    if (!web_audio_open(spec->freq, spec->channels, spec->samples)) {
+        SDL_SetError("This browser has no Web Audio at %d Hz", spec->freq);
+        device_open = NULL;
+        return -1;
+    }
+    return 1; /* no audio thread */
 }
 
 static void WEBAUD_CloseAudio(_THIS)
 {
-	web_audio_close();
-	device_open = NULL;
-	SDL_FreeAudioMem(this->hidden->mixbuf);
-	this->hidden->mixbuf = NULL;
+    web_audio_close();
+    device_open = NULL;
+    SDL_FreeAudioMem(this->hidden->mixbuf);
+    this->hidden->mixbuf = NULL;
 }
 
 static int WEBAUD_Available(void)
 {
-	return 1;
+    return 1;
 }
 
-static void WEBAUD_DeleteDevice(SDL_AudioDevice *device)
+static void WEBAUD_DeleteDevice(SDL_AudioDevice* device)
 {
-	SDL_free(device->hidden);
-	SDL_free(device);
+    SDL_free(device->hidden);
+    SDL_free(device);
 }
 
-static SDL_AudioDevice *WEBAUD_CreateDevice(int devindex)
+static SDL_AudioDevice* WEBAUD_CreateDevice(int devindex)
 {
-	SDL_AudioDevice *device = SDL_calloc(1, sizeof *device);
-	if (device)
-		device->hidden = SDL_calloc(1, sizeof *device->hidden);
-	if (!device || !device->hidden) {
-		SDL_free(device);
-		SDL_OutOfMemory();
-		return NULL;
-	}
-	device->OpenAudio = WEBAUD_OpenAudio;
-	device->CloseAudio = WEBAUD_CloseAudio;
-	device->free = WEBAUD_DeleteDevice;
-	return device;
+    SDL_AudioDevice* device = SDL_calloc(1, sizeof *device);
+    if (device)
+        device->hidden = SDL_calloc(1, sizeof *device->hidden);
+    if (!device || !device->hidden) {
+        SDL_free(device);
+        SDL_OutOfMemory();
+        return NULL;
+    }
+    device->OpenAudio = WEBAUD_OpenAudio;
+    device->CloseAudio = WEBAUD_CloseAudio;
+    device->free = WEBAUD_DeleteDevice;
+    return device;
 }
 
-AudioBootStrap DUMMYAUD_bootstrap = {
-	"web", "SDL audio through Web Audio",
-	WEBAUD_Available, WEBAUD_CreateDevice
-};
+AudioBootStrap DUMMYAUD_bootstrap = {"web", "SDL audio through Web Audio", WEBAUD_Available,
+                                     WEBAUD_CreateDevice};

@@ -22,35 +22,31 @@ static double start_ms;
 
 void SDL_StartTicks(void)
 {
-	start_ms = emscripten_get_now();
+    start_ms = emscripten_get_now();
 }
 
 Uint32 SDL_GetTicks(void)
 {
-	return (Uint32)(emscripten_get_now() - start_ms);
+    return (Uint32)(emscripten_get_now() - start_ms);
 }
 
 void SDL_Delay(Uint32 ms)
 {
-	emscripten_sleep(web_delay_length((int)ms));
+    emscripten_sleep(web_delay_length((int)ms));
 }
 
 int SDL_SYS_TimerInit(void)
 {
-	SDL_SetError("Timers need threads, which the browser build has not");
-	return -1;
+    SDL_SetError("Timers need threads, which the browser build has not");
+    return -1;
 }
 
-void SDL_SYS_TimerQuit(void)
-{
-}
+void SDL_SYS_TimerQuit(void) {}
 
 int SDL_SYS_StartTimer(void)
 {
-	SDL_SetError("Timers need threads, which the browser build has not");
-	return -1;
+    SDL_SetError("Timers need threads, which the browser build has not");
+    return -1;
 }
 
-void SDL_SYS_StopTimer(void)
-{
-}
+void SDL_SYS_StopTimer(void) {}

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Two commands for a fresh Debian 12 or 13 machine:
 #   make run    install what is missing, build, generate res/, start the intro
 #   make test   the same set-up with the test packages, then every test, headless

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Instruction counts per call, which other programs on the machine do not
 # disturb: runs each benchmark of frame_bench under callgrind and prints the
 # instructions (Ir) and simulated branch mispredictions (Bcm) of one call of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Preloaded into the intro by bench/measure.sh: wraps SDL_Flip and, at the
  * first flip, prints how long the process took to get there, measured from
  * FIRST_FLIP_T0 (CLOCK_REALTIME nanoseconds the script took just before it

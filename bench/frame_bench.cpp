@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One frame's composition and each of its steps, on a 320 x 240 16-bit window
 // surface of SDL's dummy video driver, the flip left out. Every benchmark that
 // draws pictures runs twice, with the pictures stored as 24-bit and as 5-6-5

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Start-up time, peak memory and CPU load of the intro, with standard tools:
 #   start-up   time from launch to the first SDL_Flip, dummy video and audio,
 #              through the preload shim first_flip_shim.so (median of RUNS)

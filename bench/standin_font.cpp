@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A dense stand-in for the scroller's font, linked into the benchmarks in
 // place of the real one: every glyph, blanks included, is a bold block of
 // pseudo-random rows, about half of the shown cells lit, so every frame the

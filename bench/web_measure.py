@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Measures the browser build in headless Chromium, served from 127.0.0.1:
 the download, the time from the start click to the first frame on the
 canvas, and each frame's time in the page (from the end of the 40 ms sleep

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installation. The intro reads res/ relative to its working directory, so the
 # real program goes to libexec, beside window-scale, and the `tavolin2`
 # command is a launcher (packaging/linux/tavolin2-launcher.in) that changes to

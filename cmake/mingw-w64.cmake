@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross toolchain for the Windows build: Debian's mingw-w64 (x86_64), with the
 # intro's libraries taken from TAVOLIN_MINGW_PREFIX, the folder that
 # scripts/windows-deps.sh builds and prints.

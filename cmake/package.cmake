@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package, made by `cpack -G DEB` from the install rules; its
 # copyright and changelog are packaging/linux/copyright and changelog, whose
 # top entry names the version below.

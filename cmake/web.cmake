@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `web` (make web): the intro built with emcc for the browser, the page and
 # this build's res/ in web/ under the build tree (scripts/web-build.sh; the
 # libraries come from scripts/web-deps.sh's cache). Not built by default.

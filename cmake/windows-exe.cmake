@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Windows program, in the cross build (cmake/mingw-w64.cmake): the intro
 # alone, as a GUI-subsystem tavolin2.exe with the application icon, and the
 # C and C++ runtimes linked in so that only the SDL DLLs travel with it.

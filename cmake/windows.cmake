@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `windows` (make windows): tavolin2.exe cross-built with mingw-w64 and packed
 # with its DLLs, this build's res/ and a readme into windows/tavolin2-windows/
 # and windows/tavolin2-windows.zip under the build tree. Not built by default.

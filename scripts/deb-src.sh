@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the scripts that build libraries from Debian's source packages:
 # ensure_deb_src makes sure `apt-get source` works, adding deb-src entries
 # derived from the enabled deb entries (both apt formats) when there are none.

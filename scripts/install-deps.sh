@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages listed in the given files that are not yet
 # installed. Uses sudo when not root; does nothing when all are present.
 # What one Debian release needs beside a list goes in a list of the same name

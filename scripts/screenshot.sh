@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Takes a screenshot of the real intro in a real X window (a private Xvfb), as
 # the window tests do, e.g. for the README:
 #   scripts/screenshot.sh docs/screenshot.png [SECONDS [BUILD_DIR]]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Which SDL 1.2 this machine has, for running the intro on each one.
 #   scripts/sdl12-compat.sh          the folder holding sdl12-compat's libSDL-1.2.so.0
 #   scripts/sdl12-compat.sh classic  the system's libSDL-1.2.so.0, when it is classic SDL 1.2

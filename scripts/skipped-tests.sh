@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prints every skipped test of a ctest JUnit report (ctest --output-junit) with
 # the reason it gave, which ctest's own summary leaves out. The reason is the
 # line after GoogleTest's "file:line: Skipped", else a line "SKIPPED: why",

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the intro for the browser and puts together what a web server serves:
 #   OUT/tavolin2.html, tavolin2.js, tavolin2.wasm, tavolin2.data, favicon.png
 # with the cross build tree beside it in OUT-cross/.

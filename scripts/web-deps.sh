@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the browser build's libraries - SDL 1.2 with our browser back end
 # (web/sdl/), SDL_mixer 1.2 and the libmikmod it plays XM with - from
 # Debian's own source packages, Debian's patches applied, with emcc into a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds tavolin2.exe and packs what a Windows user unpacks and runs:
 #   OUT/tavolin2-windows/   tavolin2.exe, the DLLs it loads, res/, readme.txt,
 #                           LICENSE.txt and licences/ (the DLLs' licences)

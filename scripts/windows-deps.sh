@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Cross-builds the intro's Windows libraries - SDL 1.2, SDL_mixer 1.2 and the
 # libmikmod it plays XM with - from Debian's own source packages, Debian's
 # patches applied, into a mingw prefix outside the clone, and prints that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where everything sits: the window, the slide, the scroller's strip and its
 // shadow, and which of the strip's slices are shown, stamped and moved. The
 // shell, the effects, the picture generator and the tests all read them here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The intro shell: loading the pictures, opening the window and the audio,
 // one frame in its fixed order, the event drain, and shutdown.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running intro's one record and the steps of its life: start-up, one
 // frame, shutdown. main() strings them together; tests call them one by one.
 #pragma once

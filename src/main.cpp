@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tavolin 2: a background, sixteen slides that cross-fade at (10, 110) and a
 // sine-wave scroller, to a looping XM soundtrack, until ESC.
 #include "intro.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scroller font: the layout every printable glyph keeps (where letters stand,
 // what the scroller can show), the glyphs whose bytes are fixed, the codes the
 // message uses, and the agreement of the generated table with its picture.

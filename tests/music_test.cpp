@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soundtrack: res/zozom.xm as the build made it, played through SDL_mixer
 // (MikMod) the way the intro plays it, loaded and rendered by libopenmpt and
 // libxmp, and made again by xmgen to show it comes out the same every time.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scroller's fast path draws exactly what the plain loop draws: the same
 // pixels in the same order, the same grid after the shift. The plain loop of
 // the fixtures (with its own plain pixel store) runs beside the real one on

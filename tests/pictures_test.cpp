@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated pictures in res/: each loads through SDL's BMP loader at the
 // depth it is stored in (the background 16-bit 5-6-5, the slides 24-bit) and
 // of the right size, the background repaints the whole window, the slides are

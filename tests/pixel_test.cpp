@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Colour packing in the two 16-bit layouts and the clipped pixel store.
 #include "draw/pixel.h"
 #include "effects/scroller.h"

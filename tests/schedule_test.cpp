@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame schedule: stamps every third frame, the slide show from frame 274,
 // 510 frames a slide, the text's pitch and life on the strip, and a long run
 // over two passes of the text and a whole slide cycle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wave scroller on its grid: the sine table, where a lit cell is drawn,
 // the stamp, the strip's movement and what a character looks like on the way.
 #include "data/scroll_text.h"

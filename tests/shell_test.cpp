@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shell on SDL's dummy drivers: start-up's calls and constants, the event
 // drain (only ESC ends the intro), and shutdown's order.
 #include "draw/pixel.h"

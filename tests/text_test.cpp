@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message text: its layout, found by splitting the text at its blank runs
 // rather than by trusting the counts it was built from.
 #include "data/scroll_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scroller's message, in Turkish written without diacritics: "$" stands for
 // the letter s with cedilla, whose glyph the font keeps in the dollar's place,
 // and \3 is the heart. One pass runs, in this order:

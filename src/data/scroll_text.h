@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The message the scroller shows: 2,017 characters and a terminating zero,
 // lead-in, message, a long gap and the hidden tail.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scroller font: 256 glyphs of 8 x 16 pixels, indexed by character code,
 // 16 row bytes each, top row first, bit 7 the leftmost pixel ('#' lit).
 //

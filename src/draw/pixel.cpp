@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process-wide screen and its captured pixel layout.
 #include "draw/pixel.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pixel layer: the window's surface, its captured 16-bit layout, colour
 // packing and the clipped single-pixel store the scroller draws with.
 #pragma once

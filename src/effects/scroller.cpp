@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wave scroller. The text lives in scroll_grid as an image: 198 slices
 // (pixel columns) of 26 cells (pixel rows). Every third frame one character is
 // stamped into slices 189..195; every frame the strip moves three slices to the

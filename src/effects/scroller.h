@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The wave scroller: a grid of colour cells that moves three slices a frame,
 // a character stamped into its entry every third frame, drawn with a fixed
 // horizontal bend, a travelling vertical wave and a drop shadow.

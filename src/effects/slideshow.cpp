@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The slide show. One slide is blended over the background with per-surface
 // alpha; the fade turns after the blit, so both 0 and 255 are shown for a frame,
 // and one slide lasts 510 frames.

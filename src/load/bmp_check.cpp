@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BMP header checks. SDL's loader trusts the header: a height of -2^31 gives
 // a surface over no pixels, 60000 x 60000 in a 1 KB file allocates gigabytes.
 // Here the header is read first and only a picture the window can show, whose

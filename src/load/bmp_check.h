@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the intro accepts as a picture, judged from the BMP's header before
 // SDL's loader sees the file, and again from the surface it loaded.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading media files: opened without blocking, held to regular files, read
 // whole into memory.
 #include "load/media_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a media file whole, from a regular file only, and the one-line
 // reason a file was refused. Every check of a picture or the module works on
 // the bytes read here, so what was checked is what the libraries get.

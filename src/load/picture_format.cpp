@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Picture conversion. Pixels are read through the picture's own palette or
 // masks and widened to 8 bits by repeating their top bits; the conversion is
 // done here rather than by SDL's blitters, which widen differently on the

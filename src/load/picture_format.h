@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two formats the intro draws pictures from. SDL 1.2 and sdl12-compat load
 // the same BMP into different surfaces (a plain 32-bit file gains an alpha
 // channel, an 8-bit one cannot be faded to 255 on one of them), so every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The XM structure check: the file header and its counts, then a walk over
 // every pattern and every instrument with its sample headers and sample data,
 // each of which must end inside the file. Nothing in the cells is read; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the intro hands to the module player: an XM whose structure holds
 // together, checked before SDL_mixer sees a byte of it.
 #pragma once

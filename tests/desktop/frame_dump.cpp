@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Renders frames of the real intro on SDL's dummy video driver and compares
 // them, to hold the two SDL 1.2 implementations to the same picture:
 //   frame_dump render OUT FRAME...   in a folder with res/, runs the frames

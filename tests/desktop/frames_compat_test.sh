@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Classic SDL 1.2 and sdl12-compat draw the same frames: the real frame steps
 # render on the dummy driver under each, and the dumps may differ only in the
 # slide's rectangle, by at most 1 in a channel (the two blend differently).

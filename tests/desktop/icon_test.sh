@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The .ico holds exactly nine images: 48, 32 and 16 px square, each at 4, 8
 # and 32 bits per pixel; the hicolor PNGs have the sizes their folders name;
 # the scalable SVG, rendered at 256 px, is the 256 px PNG's picture.

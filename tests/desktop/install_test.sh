@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` into a staging folder: every file where it belongs, a
 # desktop entry that validates and names the command by its full path, a
 # manual page man reads, and the `tavolin2` command starting the intro from

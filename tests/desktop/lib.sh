@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared pieces of the desktop tests, sourced by the *_test.sh scripts: a
 # private Xvfb, the folder the intro runs in, starting it and finding its
 # window, screenshots. Expects TAVOLIN_BUILD_DIR (the build tree) and

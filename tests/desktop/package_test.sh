@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package: built with cpack, lintian finding nothing (info tags
 # included), Depends accepting either SDL 1.2 (classic or sdl12-compat's shim)
 # and covering every library dpkg-shlibdeps finds, the description and the

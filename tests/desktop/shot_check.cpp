@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Judges a screenshot of the intro's window against its background picture,
 // by regions rather than exact pixels (the X server shows the 16-bit frame in
 // its own depth, and the two SDL implementations widen 5-6-5 differently).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real program in a real X window, on a private Xvfb: geometry and title,
 # the hidden pointer, the picture on screen, what does and does not end it,
 # and the start without res/. The argument, "classic" or "compat", names the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* X-side probes for the window tests, the parts xdotool and xprop cannot do:
  *   x_probe cursor         prints "blank" or "visible": the cursor image the
  *                          server shows now (XFixes), wherever the pointer is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test fixtures for the failure and long-run tests: temporary folders, child
 // processes and private X servers.
 #include "failure/fixture.h"

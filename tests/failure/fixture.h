@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test fixtures for the failure and long-run tests: a temporary folder, the
 // real program started as a child process, and a private Xvfb server. The
 // pictures, the module and res/ folders are the stand-in media's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Preloaded into the real program by the valgrind test: counts the frames
  * shown and, after TAVOLIN_FRAME_LIMIT of them, sends the program the SIGTERM
  * a desktop would, so the run ends through its ordinary stop path after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program meets hostile and odd input, on classic SDL 1.2 and on
 // sdl12-compat: pictures and modules made by support/hostile_media.h, special
 // files in res/, odd standard descriptors, signals and no display. Each row

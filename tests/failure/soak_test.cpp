@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A long run in-process on the dummy video driver: 100,000 frames, more than
 // sixteen passes of the text and twelve cycles of the slides, with memory flat
 // and both effects exactly where their schedules put them.

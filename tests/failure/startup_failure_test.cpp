@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program started on broken res/ folders: a bad picture stops it
 // before any window opens, naming the file; bad music leaves it running silent
 // with one warning; no display is one line and status 1.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running intro in a real window under Xvfb, on both SDL 1.2
 // implementations: SIGINT and SIGTERM end it like ESC, the window's close
 // request does not, and without an audio device it still runs and ESC ends it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real program under valgrind for 2,000 frames on the dummy drivers, with
 // the music playing: no memory errors and nothing of ours definitely lost.
 // A preloaded counter sends SIGTERM after the 2,000th frame, so the run ends

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Xlib helpers for the real-window tests.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A few Xlib calls the real-window tests need: finding the intro's window by
 // its title, watching the root window for new windows, and sending the close
 // request a window manager sends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The checks a picture and the module pass before any library reads them,
 // and the conversion that makes every BMP variant the same picture. In
 // process, on the SDL the tests link; the real program meets the same files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixture screens and intro states for the in-process tests, and the plain
 // drawing loop.
 #include "support/fixtures.h"

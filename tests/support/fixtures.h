@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Fixtures shared by the in-process tests: 16-bit screens, an IntroState wired
 // to them as start-up would leave it, the strip as string art, and a plain
 // copy of the scroller's drawing loop to hold the real one against.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile media: BMP headers of every kind and a one-sample XM module.
 #include "support/hostile_media.h"
 

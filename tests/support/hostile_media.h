@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile and odd media made to order: BMP files with any header the format
 // allows, good or bad, and a small XM module with one sample, spoiled in one
 // chosen way. The pictures' pixels come from a string-art picture of two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-in pictures, module and res/ folders.
 #include "support/media.h"
 

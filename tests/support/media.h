@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-in media for the tests and the benchmarks: a background and sixteen
 // slides made from formulas, as BMP files in either format the pictures may be
 // stored in (24-bit, or 16-bit 5-6-5 with BI_BITFIELDS) and as the surfaces

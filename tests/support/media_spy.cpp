@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The --wrap side of media_spy.h.
 #include "support/media_spy.h"
 

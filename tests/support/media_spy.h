@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Records the intro's calls into SDL and SDL_mixer, in order, with their
 // arguments: each picture loaded, start-up's constants, every blit (with the source's alpha at that
 // moment), free, halt, flip and quit. The test binary is linked with --wrap for

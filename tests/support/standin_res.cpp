@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a stand-in res/ folder, for the desktop, Windows and measuring scripts
 // when the build has not made the real pictures:
 //   standin_res RES_FOLDER [24|16]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tests' main: headless unless the test's environment says otherwise.
 #include <cstdlib>
 #include <gtest/gtest.h>

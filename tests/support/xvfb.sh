@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A private Xvfb for the test and measuring scripts, which source this file:
 #   start_xvfb [SCREEN]    (SCREEN as Xvfb's -screen 0 takes it, 640x480x24)
 # sets DISPLAY and xvfb_pid, or returns 1 after printing the server's log. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Test helpers: the tool as a child process, FFmpeg decoding, and the intro's
 // frames and mix computed in this process.
 #include "media.h"

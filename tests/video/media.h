@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the video tool's tests: running the tool, reading its files
 // back, and the intro's own frames and mix to compare them with.
 #pragma once

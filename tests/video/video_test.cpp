@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tavolin2-video end to end: its lossless file holds the intro's frames and
 // SDL_mixer's mix exactly, its MP4 is what players expect, and bad input ends
 // it with one line, the right status and no file.

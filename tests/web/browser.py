@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Headless Chromium for the page's tests, with nothing from the network.
 
 serve(folder) serves a folder on 127.0.0.1; Browser starts Chromium with a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the page the other browser tests open, from the libraries' cache
 # only: fetching sources is make test's set-up, never a test's.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the start of the intro's music as the native SDL_mixer mixes it:
 //   native_mix MODULE OUT FRAMES
 // opens audio as the intro does (22,050 Hz, S16LSB, stereo, 1,024 frames) on

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The intro's page in headless Chromium, served from 127.0.0.1:
   web_test.py page     title, favicon, black page, whole-multiple scaling,
                        start card, messages without WebAssembly or Web Audio

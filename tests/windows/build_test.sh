@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Windows package the other Windows tests look at: the libraries
 # (cached outside the tree after the first run), tavolin2.exe, the folder and
 # the zip. Uses the build tree's icon, or a stand-in while it has none.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # What the package's tavolin2.exe is, seen from outside: a Windows GUI program
 # (no console), carrying one icon group of nine images, shipped with every
 # DLL it loads that Windows does not have, all of it inside the zip too.

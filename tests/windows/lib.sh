@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared pieces of the Windows tests, sourced by the *_test.sh scripts: the
 # package's place, pass/fail bookkeeping, and stand-in pictures and icon for a
 # build tree that has made none.

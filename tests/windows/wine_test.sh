@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The unpacked zip run under wine on a private Xvfb: the program starts from
 # its folder, opens a 320x240 window titled "Tavolin 2", keeps running until
 # ESC, then exits with status 0 and has written nothing into its folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Little-endian byte writers for the files the project writes itself: BMP
 // pictures, the XM module, WAV renders and the tests' stand-in media. Every
 // such format stores its integers least significant byte first.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the font picture and writing the generated font table; see face.h for
 // the picture's format.
 #include "face.h"
@@ -125,6 +126,7 @@ namespace {
 
 // The generated file's opening: what it is, where it comes from, how to remake it.
 constexpr const char* source_opening =
+    "// SPDX-License-Identifier: MIT\n"
     "// The scroller font: 256 glyphs of 8 x 16 pixels, indexed by character code,\n"
     "// 16 row bytes each, top row first, bit 7 the leftmost pixel ('#' lit).\n"
     "//\n"

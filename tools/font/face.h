@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scroller font as a text picture: reading src/data/scroller_font.txt and
 // writing the C++ table src/data/scroller_font.cpp from it. Shared by the
 // generator, the PNG renderer and the tests, so all three read the picture the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // font_gen: writes the C++ font table from the font picture.
 //   font_gen src/data/scroller_font.txt src/data/scroller_font.cpp
 #include "face.h"

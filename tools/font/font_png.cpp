@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // font_png: pictures of the scroller font, for looking at the face.
 //   font_png [options] SHEET.png LINE.png
 // SHEET.png: all 256 glyphs as a 16 x 16 sheet, row and column labelled in hex.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application icon: a bold "T2" in the scroller's red-to-yellow gradient
 // with a black drop shadow on a dark ground. Every size is laid out on its own
 // pixel grid (stems and bars on whole pixels, only the 2's diagonal smoothed),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // mixrender: plays a module once through SDL_mixer, as the intro does, and
 // writes what the mixer made of it as a WAV file (signed 16-bit stereo at
 // 22,050 Hz, the rate the intro opens the mixer at).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the soundtrack to WAV in three players, for listening and for
 # comparing them: zozom-sdlmixer.wav (SDL_mixer's MikMod, what the intro
 # plays, 22,050 Hz, exactly one turn of the intro's loop), zozom-openmpt.wav

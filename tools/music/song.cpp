@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The song notation's compiler: reads a .song file line by line, checks every
 // section adds up to one pattern per channel, lays the ordered sections end to
 // end and fills echo channels. The notation itself is described at the top of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The song as the XM writer sees it: header values, the instruments by voice,
 // and every row of the song from the first order to the last. song.cpp
 // compiles it from the text notation (see zozom.song for the notation).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Instrument synthesis for the soundtrack. Tonal voices are additive: every
 // harmonic is an exact whole number of cycles in the loop, so loops are
 // seamless by construction, and harmonics above a fixed ceiling are never

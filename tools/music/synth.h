@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The soundtrack's instrument voices: sample data synthesized from nothing but
 // maths and one fixed-seed noise generator, ready for the XM writer.
 #pragma once

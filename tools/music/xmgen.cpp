@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xmgen: compiles a song file into an XM module, synthesizing its instruments.
 //   xmgen SONG OUT.xm
 // The file is written so that MikMod, libxmp and libopenmpt play it alike:

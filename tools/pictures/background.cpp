@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The background, 320 x 240: a night gradient with a few stars, the chrome
 // "TAVOLIN 2" title in tube lettering on top, a copper bar under it, a bevelled
 // frame for the slides at (10, 110), a calm blue ground for the scroller and a

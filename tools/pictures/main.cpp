@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tavolin_pictures: renders the intro's background and sixteen slides into
 // res/: back.dat a 16-bit 5-6-5 BMP, sl0.dat..sl15.dat 24-bit BMPs.
 //

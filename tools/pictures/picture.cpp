@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The toolkit behind picture.h: filtering, camera, noise, the 5-6-5 ordered
 // dither and the writers (BMPs by hand, PNG through stb_image_write).
 #include "picture.h"

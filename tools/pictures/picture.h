@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generator's shared toolkit: a float RGB image, a supersampling renderer,
 // small vector maths, a fixed-seed PRNG, lattice value noise and the writers.
 // Everything here is deterministic: the same build writes the same bytes every

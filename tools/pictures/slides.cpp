@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The slide list: which picture each of the sixteen slides is, in the order
 // the intro shows them. Neighbours differ in light and colour, so each fade
 // reads as a change. The pictures themselves live in slides_*.cpp.

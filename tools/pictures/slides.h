@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sixteen slide renderers, each a 128 x 120 picture of its own.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Slides grown by simulation rather than drawn: a snow crystal from vapour
 // freezing on a hexagonal grid, and the labyrinth two reacting chemicals
 // leave as they diffuse. Both are plain arithmetic on arrays, step by step.

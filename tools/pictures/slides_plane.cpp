@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Slides drawn in the plane: the Mandelbrot set, a Barnsley fern, a blossoming
 // tree, a harmonograph's pen on paper, brass clockwork and a rose window of
 // stained glass.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Slides rendered in 3-D: a ray-traced still life of spheres on a reflecting
 // checkerboard, metaballs (a sphere-traced distance field), a ringed planet
 // and a sky of clouds (a ray-marched volume).

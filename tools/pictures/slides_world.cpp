@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Slides of places: a voxel landscape, a spiral galaxy, a sunset over water
 // and a sunlit reef under the sea.
 //

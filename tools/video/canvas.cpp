@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Nearest-neighbour upscaling of the 16-bit screen into the video picture.
 #include "canvas.h"
 

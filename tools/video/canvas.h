@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video picture: the intro's 320 x 240 screen, every pixel a scale x scale
 // block, centred on black, as 32-bit pixels (B, G, R, 0 in memory).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tavolin2-video: renders the intro into a video file, frame for frame, with
 // the music as SDL_mixer mixes it. It runs the intro's own frame steps on an
 // off-screen 16-bit screen, without the 40 ms sleep, reading res/ from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SDL_mixer without a sound card, in step with the frames.
 //
 // Mix_OpenAudio hands its mixing callback to SDL_OpenAudio, and SDL's audio

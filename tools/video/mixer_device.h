@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mixer's sound, pulled on the render thread instead of played: the tool
 // stands in for SDL's audio device, so SDL_mixer's own mixing callback fills
 // the buffers, one device buffer at a time, exactly when a frame needs them.

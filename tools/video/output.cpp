@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Encoding and muxing through libavformat, libavcodec, libswscale and
 // libswresample: open_output sets up both encoders and the file, the writers
 // feed them frame by frame, finish_output drains them and renames the file.

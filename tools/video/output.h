@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video file: H.264 and AAC in MP4, or FFV1 and FLAC in Matroska, through
 // FFmpeg's libraries; written under a temporary name beside the final one and
 // renamed when complete, so a failed or interrupted render leaves nothing.

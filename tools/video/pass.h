@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long one whole pass of the message lasts on screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Messages and the progress line, both on stderr.
 #include "report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tool's stderr: one-line messages, and a progress line that a message
 // never runs into.
 #pragma once

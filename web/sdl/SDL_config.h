@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* SDL 1.2's build configuration for the browser (emscripten, wasm32).
  *
  * SDL's configure knows no emscripten host, so scripts/web-deps.sh compiles

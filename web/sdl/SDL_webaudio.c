@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The browser's audio driver for SDL 1.2, in the slot of the dummy driver.
  *
  * A page has no audio thread to give SDL, so the driver reports that it

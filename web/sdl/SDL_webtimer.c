@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* SDL 1.2's clock and delay for the browser, in the slot of the dummy timer.
  *
  * SDL_Delay yields to the browser through emscripten_sleep (the program is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The browser's video driver for SDL 1.2, in the slot of the dummy driver.
  *
  * The screen is a software framebuffer in 5-6-5, whatever depth is asked

@@ -71,9 +71,9 @@ struct HostileFile {
     const char* reason; // a part of the line
 };
 
-void write_bmp(const std::string& path, const BmpSpec& spec)
+void write_bmp(const std::string& path, const BmpSpec& layout)
 {
-    write_bytes(path, hostile_bmp(spec));
+    write_bytes(path, hostile_bmp(layout));
 }
 
 void make_fifo(const std::string& path)
@@ -333,12 +333,12 @@ bool run_tool(const std::vector<std::string>& argv, const std::string& cwd,
 }
 
 // Renders the frames with the file as res/<file>, on sdl, into dir/<tag>.N.
-void render(const std::string& dir, const std::string& file, const BmpSpec& spec, Sdl sdl,
+void render(const std::string& dir, const std::string& file, const BmpSpec& layout, Sdl sdl,
             const std::string& tag)
 {
     const std::string run = dir + "/" + tag;
     ASSERT_TRUE(write_res(run + "/res"));
-    write_bytes(run + "/res/" + file, hostile_bmp(spec));
+    write_bytes(run + "/res/" + file, hostile_bmp(layout));
     std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
                                     "ASAN_OPTIONS=detect_leaks=0"};
     ASSERT_TRUE(add_sdl(env, sdl)) << find_sdl(sdl).why_not;
@@ -351,7 +351,7 @@ void render(const std::string& dir, const std::string& file, const BmpSpec& spec
 struct Variant {
     const char* name;
     const char* file;
-    BmpSpec spec;
+    BmpSpec layout;
 };
 
 const Variant variants[] = {
@@ -378,7 +378,7 @@ class AcceptedVariant : public ::testing::TestWithParam<Variant> {};
 TEST_P(AcceptedVariant, DrawsThePlainPicturesFramesOnBothSdls)
 {
     const Variant& v = GetParam();
-    BmpSpec plain = v.spec;
+    BmpSpec plain = v.layout;
     plain.bits = 24;
     plain.alpha_mask = false;
     plain.height = plain.height < 0 ? -plain.height : plain.height;
@@ -389,7 +389,7 @@ TEST_P(AcceptedVariant, DrawsThePlainPicturesFramesOnBothSdls)
     TempDir dir;
     render(dir.path, v.file, plain, here[0], "plain");
     for (const Sdl sdl : here)
-        render(dir.path, v.file, v.spec, sdl, sdl_name(sdl));
+        render(dir.path, v.file, v.layout, sdl, sdl_name(sdl));
     if (HasFatalFailure())
         return;
     for (const char* frame : frames)

@@ -26,7 +26,7 @@ FileBytes view(Bytes& b)
 
 struct BmpCase {
     const char* name;
-    BmpSpec spec;
+    BmpSpec layout;
     PictureRole role;
     const char* refusal; // nullptr: accepted; else a part of the reason
 };
@@ -79,7 +79,7 @@ class BmpCheck : public ::testing::TestWithParam<BmpCase> {};
 TEST_P(BmpCheck, AcceptsOrRefusesWithItsReason)
 {
     const BmpCase& c = GetParam();
-    Bytes bytes = hostile_bmp(c.spec);
+    Bytes bytes = hostile_bmp(c.layout);
     const char* want = c.refusal;
     Why why;
     const bool accepted = check_bmp(view(bytes), c.role, why);
@@ -197,9 +197,9 @@ std::string art_of(SDL_Surface* s)
     return art;
 }
 
-SDL_Surface* load(const BmpSpec& spec)
+SDL_Surface* load(const BmpSpec& layout)
 {
-    Bytes bytes = hostile_bmp(spec);
+    Bytes bytes = hostile_bmp(layout);
     return SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
 }
 
@@ -228,10 +228,10 @@ TEST_P(Conversion, EveryVariantBecomesTheSameOpaqueSlide)
 
 TEST_P(Conversion, EveryVariantBecomesTheScreensBackground)
 {
-    BmpSpec spec = GetParam();
-    spec.width = 320;
-    spec.height = spec.height < 0 ? -240 : 240;
-    SDL_Surface* loaded = load(spec);
+    BmpSpec layout = GetParam();
+    layout.width = 320;
+    layout.height = layout.height < 0 ? -240 : 240;
+    SDL_Surface* loaded = load(layout);
     ASSERT_NE(loaded, nullptr) << SDL_GetError();
     SDL_Surface* screen =
         SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);

@@ -30,7 +30,7 @@ struct BmpSpec {
 };
 
 // The art, scaled up to the given size by repeating it, as a BMP file.
-Bytes hostile_bmp(const BmpSpec& spec);
+Bytes hostile_bmp(const BmpSpec& layout);
 
 enum class XmFault {
     none,        // plays

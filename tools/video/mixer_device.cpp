@@ -46,22 +46,22 @@ extern "C" int SDL_OpenAudio(SDL_AudioSpec* desired, SDL_AudioSpec* obtained)
         SDL_SetError("Audio device is already opened");
         return -1;
     }
-    SDL_AudioSpec spec = *desired;
-    spec.silence =
-        (spec.format == AUDIO_U8 || spec.format == AUDIO_U16LSB || spec.format == AUDIO_U16MSB)
+    SDL_AudioSpec audio = *desired;
+    audio.silence =
+        (audio.format == AUDIO_U8 || audio.format == AUDIO_U16LSB || audio.format == AUDIO_U16MSB)
             ? 0x80
             : 0;
-    spec.size = Uint32(spec.samples) * ((spec.format & 0xff) / 8) * spec.channels;
-    if (spec.callback == nullptr || spec.size == 0 || spec.size > buffer.size()) {
+    audio.size = Uint32(audio.samples) * ((audio.format & 0xff) / 8) * audio.channels;
+    if (audio.callback == nullptr || audio.size == 0 || audio.size > buffer.size()) {
         SDL_SetError("Unsupported audio buffer");
         return -1;
     }
-    device = spec;
+    device = audio;
     if (obtained != nullptr)
-        *obtained = spec;
+        *obtained = audio;
     else
-        *desired = spec;
-    buffer_bytes = int(spec.size);
+        *desired = audio;
+    buffer_bytes = int(audio.size);
     buffer_read = buffer_filled = 0;
     device_is_open = true;
     return 0;

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 // True once Mix_OpenAudio has opened the stand-in device (rather than a real
-// one), with the spec it asked for.
+// one), with the format it asked for.
 bool mixer_device_open();
 int mixer_device_rate();
 int mixer_device_channels();

@@ -11,6 +11,7 @@
 #include "draw/pixel.h"
 #include "intro.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -80,9 +80,12 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
     // The slides' widths (no two alike) tell which file each picture came from.
     const auto loaded = spy_calls(SpyCall::load_bmp);
     ASSERT_EQ(loaded.size(), 17u);
-    EXPECT_EQ(loaded[0].surface->w, 320);
-    for (int i = 0; i < slide_count; ++i)
-        EXPECT_EQ(loaded[i + 1].surface->w, standin_width(i));
+    ASSERT_EQ(loaded[0].args.size(), 2u);
+    EXPECT_EQ(loaded[0].args[0], 320);
+    for (int i = 0; i < slide_count; ++i) {
+        ASSERT_EQ(loaded[i + 1].args.size(), 2u);
+        EXPECT_EQ(loaded[i + 1].args[0], standin_width(i));
+    }
     EXPECT_EQ(s.slide_images[15]->w, 55);
     EXPECT_EQ(s.background_image->w, 320);
 

@@ -60,7 +60,10 @@ exec_line=$(sed -n 's/^Exec=//p' "$entry")
     fail "home Exec=$exec_line"
 [[ $res == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$res"/* "$home/.local/share/tavolin2/res/"
 eval "set -- $exec_line"
-run_until_term "$home" env -i PATH=/usr/bin:/bin SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@"
+# (A sanitized build's own ASAN_OPTIONS go through: the menu's environment
+# would not have them, but the build needs them.)
+run_until_term "$home" env -i PATH=/usr/bin:/bin SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    ${ASAN_OPTIONS:+"ASAN_OPTIONS=$ASAN_OPTIONS"} "$@"
 [[ $exit_status == 0 ]] && pass "the home entry's command ran until SIGTERM" ||
     { fail "home entry's command: exit status $exit_status"; cat "$work/run.err"; }
 finish

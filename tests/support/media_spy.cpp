@@ -38,7 +38,10 @@ void __real_SDL_Quit();
 SDL_Surface* __wrap_SDL_LoadBMP_RW(SDL_RWops* stream, int free_stream)
 {
     SDL_Surface* picture = __real_SDL_LoadBMP_RW(stream, free_stream);
-    spy_log.push_back({SpyCall::load_bmp, picture, {}, {}});
+    std::vector<long> size;
+    if (picture != nullptr)
+        size = {picture->w, picture->h};
+    spy_log.push_back({SpyCall::load_bmp, picture, size, {}});
     return picture;
 }
 

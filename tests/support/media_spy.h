@@ -30,7 +30,8 @@ struct SpyEntry {
     SpyCall call;
     SDL_Surface* surface = nullptr; // loaded picture, blit source, freed surface or flipped screen
     std::vector<long> args;         // blit: alpha (-1 without SDL_SRCALPHA), x, y;
-                                    // load_music: the type
+                                    // load_music: the type; load_bmp: width, height
+                                    // (the picture may be converted and freed later)
     std::string text;               // file names, modes, the caption
 };
 

@@ -25,5 +25,13 @@ endif()
 string(REPLACE "\\" "\\\\" TAVOLIN_TRY_EXEC "${TAVOLIN_TRY_EXEC}")
 set(entry "$ENV{DESTDIR}${tavolin_applications_dir}/tavolin2.desktop")
 message(STATUS "Installing: ${entry}")
+# A folder made here gets 0755, not what the umask says (Debian 13's 002
+# would give the package a group-writable folder).
+get_filename_component(entry_dir "${entry}" DIRECTORY)
+if(NOT EXISTS "${entry_dir}")
+  file(MAKE_DIRECTORY "${entry_dir}")
+  file(CHMOD "${entry_dir}" DIRECTORY_PERMISSIONS
+       OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
 configure_file("${tavolin_entry_template}" "${entry}" @ONLY)
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")

@@ -7,6 +7,9 @@
 # any other prefix to bin/. Also installed: res/, the hicolor icons, the manual
 # page, the documentation and the desktop entry.
 include(GNUInstallDirs)
+# Folders the install makes take 0755 whatever the umask.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 set(TAVOLIN_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/tavolin2)
 set(TAVOLIN_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tavolin2)

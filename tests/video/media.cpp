@@ -269,9 +269,19 @@ bool mixer_reference(int frames, std::vector<std::int16_t>& mix, std::string& wh
         why = "no build folder";
         return false;
     }
-    // The disk driver mixes as fast as it can and writes to nowhere.
+    // The disk driver mixes as fast as it can. SDL2's (under sdl12-compat) takes
+    // only a regular file or a pipe, not /dev/null: it writes a scratch file,
+    // removed once the mixer is open.
+    std::string scratch = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp")
+                        + "/video-test-mix.XXXXXX";
+    const int scratch_fd = mkstemp(scratch.data());
+    if (scratch_fd < 0) {
+        why = "no scratch file for the disk driver";
+        return false;
+    }
+    close(scratch_fd);
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIOFILE", scratch.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
     static Catch c;
     mix.clear();
@@ -282,6 +292,7 @@ bool mixer_reference(int frames, std::vector<std::int16_t>& mix, std::string& wh
 
     IntroState s;
     start_music(s);
+    unlink(scratch.c_str());
     int rate = 0, channels = 0;
     Uint16 format = 0;
     if (s.music == nullptr || Mix_QuerySpec(&rate, &format, &channels) == 0) {

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -78,10 +80,24 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: mixrender MODULE OUT.wav\n");
         return 2;
     }
+    // The disk driver mixes as fast as it can. SDL2's (under sdl12-compat) takes
+    // only a regular file or a pipe, not /dev/null: it writes a scratch file,
+    // removed as soon as the device holds it open.
+    std::string scratch =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/mixrender.XXXXXX";
+    const int scratch_fd = mkstemp(scratch.data());
+    if (scratch_fd < 0) {
+        std::fprintf(stderr, "mixrender: no scratch file in %s\n", scratch.c_str());
+        return 1;
+    }
+    close(scratch_fd);
     setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIOFILE", scratch.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
-    if (SDL_Init(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(mix_rate, AUDIO_S16LSB, 2, 1024) != 0) {
+    const bool opened =
+        SDL_Init(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(mix_rate, AUDIO_S16LSB, 2, 1024) == 0;
+    unlink(scratch.c_str());
+    if (!opened) {
         std::fprintf(stderr, "mixrender: no audio: %s\n", SDL_GetError());
         return 1;
     }

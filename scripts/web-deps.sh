@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the browser build's libraries - SDL 1.2 with our browser back end
 # (web/sdl/), SDL_mixer 1.2 and the libmikmod it plays XM with - from
-# Debian's own source packages, Debian's patches applied, with emcc into a
-# prefix outside the clone, and prints that prefix. A stamp holding the hash
+# Debian's own source packages (scripts/web-sources.txt), Debian's patches
+# applied, with emcc into a prefix outside the clone, and prints that prefix. A stamp holding the hash
 # of this script and of web/sdl/ marks a finished prefix, so later runs only
 # print it.
 #   scripts/web-deps.sh          build when needed, print the prefix
@@ -16,7 +16,8 @@ backend=$(cd "$here/../web/sdl" && pwd)
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/web
 prefix=$cache/prefix
 stamp=$prefix/.complete
-hash=$(cat "$here/web-deps.sh" "$here/deb-src.sh" "$backend"/* | sha256sum | cut -d' ' -f1)
+hash=$(cat "$here/web-deps.sh" "$here/deb-src.sh" "$here/web-sources.txt" "$backend"/* |
+  sha256sum | cut -d' ' -f1)
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 cflags=(-O2 -DNDEBUG)
 # emcc's JavaScript tools need Debian's node modules (acorn), which a Node.js
@@ -38,11 +39,19 @@ fi
 command -v emcc >/dev/null || { log "emcc missing (scripts/packages-web.txt)"; exit 1; }
 source "$here/deb-src.sh"
 
+# Each source package as apt-get source names it: PKG, or PKG/RELEASE.
+declare -A spec
+while read -r pkg release _; do
+  [[ -z $pkg || $pkg == \#* ]] && continue
+  spec[$pkg]=$pkg${release:+/$release}
+done <"$here/web-sources.txt"
+
 fetch() {
   local pkg=$1 work=$cache/src/$1
+  [[ -n ${spec[$pkg]:-} ]] || { log "$pkg is not in scripts/web-sources.txt"; exit 1; }
   rm -rf "$work" && mkdir -p "$work"
-  (cd "$work" && apt-get source -qq "$pkg" >fetch.log 2>&1) ||
-    { cat "$work/fetch.log" >&2; log "apt-get source $pkg failed"; exit 1; }
+  (cd "$work" && apt-get source -qq "${spec[$pkg]}" >fetch.log 2>&1) ||
+    { cat "$work/fetch.log" >&2; log "apt-get source ${spec[$pkg]} failed"; exit 1; }
   find "$work" -mindepth 1 -maxdepth 1 -type d
 }
 
@@ -67,7 +76,7 @@ compile_archive() {
 }
 
 start=$SECONDS
-ensure_deb_src
+ensure_deb_src "${spec[@]}"
 rm -rf "$prefix"
 mkdir -p "$prefix/lib" "$prefix/include/SDL"
 

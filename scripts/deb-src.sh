@@ -31,7 +31,9 @@ deb_src_releases() {
   local own spec release
   own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   for spec in "$@"; do
-    [[ $spec == */* && ${spec#*/} != "$own" ]] && ! deb_src_found "$spec" && echo "${spec#*/}"
+    if [[ $spec == */* && ${spec#*/} != "$own" ]] && ! deb_src_found "$spec"; then
+      echo "${spec#*/}"
+    fi
   done | sort -u | while read -r release; do
     printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\n' "$release"
     printf 'Components: main\nSigned-By: %s\n\n' "$deb_src_keyring"

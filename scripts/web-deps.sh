@@ -39,20 +39,21 @@ fi
 command -v emcc >/dev/null || { log "emcc missing (scripts/packages-web.txt)"; exit 1; }
 source "$here/deb-src.sh"
 
-# Each source package as apt-get source names it: PKG, or PKG/RELEASE.
+# Each source package as apt-get source names it: PKG/RELEASE, or PKG.
 declare -A spec
 while read -r pkg release _; do
   [[ -z $pkg || $pkg == \#* ]] && continue
   spec[$pkg]=$pkg${release:+/$release}
 done <"$here/web-sources.txt"
 
+# Fetches and unpacks a source package and goes into its tree.
 fetch() {
   local pkg=$1 work=$cache/src/$1
   [[ -n ${spec[$pkg]:-} ]] || { log "$pkg is not in scripts/web-sources.txt"; exit 1; }
-  rm -rf "$work" && mkdir -p "$work"
-  (cd "$work" && apt-get source -qq "${spec[$pkg]}" >fetch.log 2>&1) ||
-    { cat "$work/fetch.log" >&2; log "apt-get source ${spec[$pkg]} failed"; exit 1; }
-  find "$work" -mindepth 1 -maxdepth 1 -type d
+  rm -rf "$work" && mkdir -p "$work" && cd "$work"
+  apt-get source -qq "${spec[$pkg]}" >fetch.log 2>&1 ||
+    { cat fetch.log >&2; log "apt-get source ${spec[$pkg]} failed"; exit 1; }
+  cd "$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
 }
 
 step() {
@@ -81,7 +82,7 @@ rm -rf "$prefix"
 mkdir -p "$prefix/lib" "$prefix/include/SDL"
 
 log "libmikmod"
-cd "$(fetch libmikmod)"
+fetch libmikmod
 step autoreconf autoreconf -fi
 # SDL_mixer drives libmikmod's software mixer through its own driver, so no
 # audio driver of libmikmod's is wanted; SIMD stays off, as in Debian's build.
@@ -105,7 +106,7 @@ step make emmake make -j"$jobs"
 step install emmake make install
 
 log "SDL 1.2"
-cd "$(fetch libsdl1.2)"
+fetch libsdl1.2
 # SDL's configure knows no emscripten host: the library is compiled from a
 # fixed list of its portable sources, with our configuration header and our
 # browser drivers in the slots of the dummy ones. The header replaces the
@@ -120,10 +121,12 @@ compile_archive "$prefix/lib/libSDL.a" "${sdl_sources[@]}"
 cp include/*.h "$prefix/include/SDL/"
 
 log "SDL_mixer 1.2"
-cd "$(fetch sdl-mixer1.2)"
+fetch sdl-mixer1.2
 # Music is one XM module through libmikmod, linked in; WAV as in Debian.
+# Newer clang makes an error of its assigning libmikmod's functions, which
+# have gained const parameters, to its older pointer types.
 incs=(-I"$prefix/include/SDL" -I"$prefix/include")
-defs=(-DMOD_MUSIC -DWAV_MUSIC)
+defs=(-DMOD_MUSIC -DWAV_MUSIC -Wno-error=incompatible-function-pointer-types)
 compile_archive "$prefix/lib/libSDL_mixer.a" mixer.c music.c effects_internal.c \
   effect_position.c effect_stereoreverse.c load_aiff.c load_voc.c wavestream.c \
   music_mod.c dynamic_mod.c

@@ -102,7 +102,8 @@ class Browser:
         shutil.rmtree(self.profile, ignore_errors=True)
         for line in said.splitlines():
             if "No usable sandbox" in line:
-                skip("chromium cannot start its sandbox here: " + line.strip())
+                skip("chromium says it has no usable sandbox: it needs user namespaces, "
+                     "which this system (a chroot, say) does not give a normal user")
         raise OSError("chromium closed its DevTools pipe on starting (status %s):\n%s"
                       % (self.process.returncode, said[-2000:]))
 

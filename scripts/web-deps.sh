@@ -10,7 +10,7 @@
 #   scripts/web-deps.sh --cached print the prefix if it is built, else fail
 #                                (status 3) without fetching anything
 #   TAVOLIN_CACHE=/some/dir ...  cache somewhere else than ~/.cache/tavolin2
-set -euo pipefail
+set -Eeuo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 backend=$(cd "$here/../web/sdl" && pwd)
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/web
@@ -28,6 +28,7 @@ mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
 log() { echo "web-deps: $*" >&2; }
+trap 'log "stopped: line $LINENO of ${BASH_SOURCE[0]##*/} failed"' ERR
 if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
   echo "$prefix"
   exit 0

@@ -1,27 +1,69 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the scripts that build libraries from Debian's source packages:
-# ensure_deb_src makes sure `apt-get source` works, adding deb-src entries
-# derived from the enabled deb entries (both apt formats) when there are none.
-# It expects a log function and uses sudo when not root.
+# ensure_deb_src PKG[/RELEASE]... makes sure `apt-get source` finds each one,
+# adding deb-src entries derived from the enabled deb entries (both apt
+# formats) and, for a RELEASE that is not this machine's, one for that release
+# on deb.debian.org. It expects a log function and uses sudo when not root.
 deb_src_sudo=()
 [[ $(id -u) -eq 0 ]] || deb_src_sudo=(sudo)
+deb_src_keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
-ensure_deb_src() {
-  apt-cache showsrc libsdl1.2 2>/dev/null | grep -q '^Package:' && return 0
-  local tmp f
-  tmp=$(mktemp -d)
-  shopt -s nullglob
+deb_src_found() {
+  local spec
+  for spec in "$@"; do
+    apt-get source -qq --print-uris "$spec" >/dev/null 2>&1 || return 1
+  done
+}
+
+# The deb-src stanzas of the enabled deb ones in the .sources files.
+deb_src_sources() {
+  local f
   for f in /etc/apt/sources.list.d/*.sources; do
     [[ $f == */tavolin2-deb-src.sources ]] && continue
     awk 'BEGIN { RS = ""; ORS = "\n\n" }
          /(^|\n)Types:[^\n]*deb/ && /debian|ubuntu/ && !/(^|\n)Enabled: *[Nn]o/ {
            sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f"
-  done >"$tmp/deb-src.sources"
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ $f == */tavolin2-deb-src.list || ! -f $f ]] && continue
-    sed -n '/debian\|ubuntu/s/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f"
-  done >"$tmp/deb-src.list"
+  done
+}
+
+# A stanza for each other release named, unless apt already has its sources.
+deb_src_releases() {
+  local own spec release
+  own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  for spec in "$@"; do
+    if [[ $spec == */* && ${spec#*/} != "$own" ]] && ! deb_src_found "$spec"; then
+      echo "${spec#*/}"
+    fi
+  done | sort -u | while read -r release; do
+    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\n' "$release"
+    printf 'Components: main\nSigned-By: %s\n\n' "$deb_src_keyring"
+  done
+}
+
+# Whether the system's own apt sources (not ours) have deb-src entries.
+deb_src_configured() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*; do
+    [[ $f == */tavolin2-deb-src.* || ! -f $f ]] && continue
+    grep -qE '^[[:space:]]*deb-src[[:space:]]|^Types:.*deb-src' "$f" && return 0
+  done
+  return 1
+}
+
+ensure_deb_src() {
+  deb_src_found "$@" && return 0
+  local tmp f
+  tmp=$(mktemp -d)
+  shopt -s nullglob
+  if ! deb_src_configured; then
+    deb_src_sources >"$tmp/deb-src.sources"
+    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+      [[ $f == */tavolin2-deb-src.list || ! -f $f ]] && continue
+      sed -n '/debian\|ubuntu/s/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f"
+    done >"$tmp/deb-src.list"
+  fi
   shopt -u nullglob
+  deb_src_releases "$@" >>"$tmp/deb-src.sources"
   [[ -s $tmp/deb-src.sources ]] &&
     "${deb_src_sudo[@]}" install -m 644 "$tmp/deb-src.sources" \
       /etc/apt/sources.list.d/tavolin2-deb-src.sources
@@ -31,6 +73,7 @@ ensure_deb_src() {
   rm -rf "$tmp"
   log "added deb-src entries under /etc/apt/sources.list.d/tavolin2-deb-src.*"
   "${deb_src_sudo[@]}" apt-get update -qq
-  apt-cache showsrc libsdl1.2 2>/dev/null | grep -q '^Package:' ||
-    { log "no source package libsdl1.2 in the archive"; exit 1; }
+  for f in "$@"; do
+    deb_src_found "$f" || { log "no source package $f in the archive"; exit 1; }
+  done
 }

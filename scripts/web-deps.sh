@@ -2,21 +2,22 @@
 # SPDX-License-Identifier: MIT
 # Builds the browser build's libraries - SDL 1.2 with our browser back end
 # (web/sdl/), SDL_mixer 1.2 and the libmikmod it plays XM with - from
-# Debian's own source packages, Debian's patches applied, with emcc into a
-# prefix outside the clone, and prints that prefix. A stamp holding the hash
+# Debian's own source packages (scripts/web-sources.txt), Debian's patches
+# applied, with emcc into a prefix outside the clone, and prints that prefix. A stamp holding the hash
 # of this script and of web/sdl/ marks a finished prefix, so later runs only
 # print it.
 #   scripts/web-deps.sh          build when needed, print the prefix
 #   scripts/web-deps.sh --cached print the prefix if it is built, else fail
 #                                (status 3) without fetching anything
 #   TAVOLIN_CACHE=/some/dir ...  cache somewhere else than ~/.cache/tavolin2
-set -euo pipefail
+set -Eeuo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 backend=$(cd "$here/../web/sdl" && pwd)
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/web
 prefix=$cache/prefix
 stamp=$prefix/.complete
-hash=$(cat "$here/web-deps.sh" "$here/deb-src.sh" "$backend"/* | sha256sum | cut -d' ' -f1)
+hash=$(cat "$here/web-deps.sh" "$here/deb-src.sh" "$here/web-sources.txt" "$backend"/* |
+  sha256sum | cut -d' ' -f1)
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 cflags=(-O2 -DNDEBUG)
 # emcc's JavaScript tools need Debian's node modules (acorn), which a Node.js
@@ -27,6 +28,7 @@ mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
 log() { echo "web-deps: $*" >&2; }
+trap 'log "stopped: line $LINENO of ${BASH_SOURCE[0]##*/} failed"' ERR
 if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
   echo "$prefix"
   exit 0
@@ -38,12 +40,21 @@ fi
 command -v emcc >/dev/null || { log "emcc missing (scripts/packages-web.txt)"; exit 1; }
 source "$here/deb-src.sh"
 
+# Each source package as apt-get source names it: PKG/RELEASE, or PKG.
+declare -A spec
+while read -r pkg release _; do
+  [[ -z $pkg || $pkg == \#* ]] && continue
+  spec[$pkg]=$pkg${release:+/$release}
+done <"$here/web-sources.txt"
+
+# Fetches and unpacks a source package and goes into its tree.
 fetch() {
   local pkg=$1 work=$cache/src/$1
-  rm -rf "$work" && mkdir -p "$work"
-  (cd "$work" && apt-get source -qq "$pkg" >fetch.log 2>&1) ||
-    { cat "$work/fetch.log" >&2; log "apt-get source $pkg failed"; exit 1; }
-  find "$work" -mindepth 1 -maxdepth 1 -type d
+  [[ -n ${spec[$pkg]:-} ]] || { log "$pkg is not in scripts/web-sources.txt"; exit 1; }
+  rm -rf "$work" && mkdir -p "$work" && cd "$work"
+  apt-get source -qq "${spec[$pkg]}" >fetch.log 2>&1 ||
+    { cat fetch.log >&2; log "apt-get source ${spec[$pkg]} failed"; exit 1; }
+  cd "$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
 }
 
 step() {
@@ -67,12 +78,12 @@ compile_archive() {
 }
 
 start=$SECONDS
-ensure_deb_src
+ensure_deb_src "${spec[@]}"
 rm -rf "$prefix"
 mkdir -p "$prefix/lib" "$prefix/include/SDL"
 
 log "libmikmod"
-cd "$(fetch libmikmod)"
+fetch libmikmod
 step autoreconf autoreconf -fi
 # SDL_mixer drives libmikmod's software mixer through its own driver, so no
 # audio driver of libmikmod's is wanted; SIMD stays off, as in Debian's build.
@@ -96,7 +107,7 @@ step make emmake make -j"$jobs"
 step install emmake make install
 
 log "SDL 1.2"
-cd "$(fetch libsdl1.2)"
+fetch libsdl1.2
 # SDL's configure knows no emscripten host: the library is compiled from a
 # fixed list of its portable sources, with our configuration header and our
 # browser drivers in the slots of the dummy ones. The header replaces the
@@ -111,10 +122,12 @@ compile_archive "$prefix/lib/libSDL.a" "${sdl_sources[@]}"
 cp include/*.h "$prefix/include/SDL/"
 
 log "SDL_mixer 1.2"
-cd "$(fetch sdl-mixer1.2)"
+fetch sdl-mixer1.2
 # Music is one XM module through libmikmod, linked in; WAV as in Debian.
+# Newer clang makes an error of its assigning libmikmod's functions, which
+# have gained const parameters, to its older pointer types.
 incs=(-I"$prefix/include/SDL" -I"$prefix/include")
-defs=(-DMOD_MUSIC -DWAV_MUSIC)
+defs=(-DMOD_MUSIC -DWAV_MUSIC -Wno-error=incompatible-function-pointer-types)
 compile_archive "$prefix/lib/libSDL_mixer.a" mixer.c music.c effects_internal.c \
   effect_position.c effect_stereoreverse.c load_aiff.c load_voc.c wavestream.c \
   music_mod.c dynamic_mod.c

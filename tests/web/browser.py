@@ -4,7 +4,8 @@
 serve(folder) serves a folder on 127.0.0.1; Browser starts Chromium with a
 fresh profile and speaks the DevTools protocol to one tab over a pipe
 (--remote-debugging-pipe: JSON messages ended by NUL on fds 3 and 4), so no
-WebSocket library is needed. A test whose browser is missing exits with 77,
+WebSocket library is needed. A test whose browser is missing, or cannot start
+its sandbox (a chroot gives a normal user no user namespaces), exits with 77,
 which CTest reports as skipped."""
 import functools
 import http.server
@@ -68,19 +69,43 @@ class Browser:
             os.dup2(to_browser_r, 3)
             os.dup2(from_browser_w, 4)
 
+        self.stderr = None if os.environ.get("WEB_TEST_VERBOSE") else tempfile.TemporaryFile()
         self.process = subprocess.Popen([find_chromium(), *flags, "about:blank"],
-                                        close_fds=False, preexec_fn=child_fds, stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.DEVNULL, stderr=None if os.environ.get("WEB_TEST_VERBOSE") else subprocess.DEVNULL)
+                                        close_fds=False, preexec_fn=child_fds,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=self.stderr)
         os.close(to_browser_r)
         os.close(from_browser_w)
         self.pending = b""
         self.next_id = 0
         self.events = []
-        target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        try:
+            target = self.call("Target.createTarget", url="about:blank")["targetId"]
+        except OSError:
+            self._start_failed()
         self.session = self.call("Target.attachToTarget", targetId=target,
                                  flatten=True)["sessionId"]
         self.call("Page.enable", session=True)
         self.call("Runtime.enable", session=True)
+
+    def _start_failed(self):
+        """Skips when Chromium said it has no sandbox; any other failure stays one."""
+        try:
+            self.process.wait(10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+        said = ""
+        if self.stderr:
+            self.stderr.seek(0)
+            said = self.stderr.read().decode(errors="replace")
+        shutil.rmtree(self.profile, ignore_errors=True)
+        for line in said.splitlines():
+            if "No usable sandbox" in line:
+                skip("chromium says it has no usable sandbox: it needs user namespaces, "
+                     "which this system (a chroot, say) does not give a normal user")
+        raise OSError("chromium closed its DevTools pipe on starting (status %s):\n%s"
+                      % (self.process.returncode, said[-2000:]))
 
     def close(self):
         try:
@@ -94,6 +119,8 @@ class Browser:
             self.process.wait()
         os.close(self.to_browser)
         os.close(self.from_browser)
+        if self.stderr:
+            self.stderr.close()
         shutil.rmtree(self.profile, ignore_errors=True)
 
     def __enter__(self):

@@ -3,7 +3,10 @@
 # ensure_deb_src PKG[/RELEASE]... makes sure `apt-get source` finds each one,
 # adding deb-src entries derived from the enabled deb entries (both apt
 # formats) and, for a RELEASE that is not this machine's, one for that release
-# on deb.debian.org. It expects a log function and uses sudo when not root.
+# on deb.debian.org. read_debian_sources fills deb_src_spec from
+# scripts/debian-sources.txt, and fetch_source PKG FOLDER unpacks one package
+# there and prints its tree. It expects a log function and uses sudo when not
+# root.
 deb_src_sudo=()
 [[ $(id -u) -eq 0 ]] || deb_src_sudo=(sudo)
 deb_src_keyring=/usr/share/keyrings/debian-archive-keyring.gpg
@@ -76,4 +79,25 @@ ensure_deb_src() {
   for f in "$@"; do
     deb_src_found "$f" || { log "no source package $f in the archive"; exit 1; }
   done
+}
+
+# Each source package as apt-get source names it: PKG/RELEASE, or PKG.
+declare -A deb_src_spec
+read_debian_sources() {
+  local pkg release _
+  while read -r pkg release _; do
+    [[ -z $pkg || $pkg == \#* ]] && continue
+    deb_src_spec[$pkg]=$pkg${release:+/$release}
+  done <"$(dirname "${BASH_SOURCE[0]}")/debian-sources.txt"
+}
+
+# apt-get source unpacks with dpkg-source -x, which applies Debian's patches;
+# the tree it made is the only folder in a fresh FOLDER.
+fetch_source() {
+  local pkg=$1 work=$2
+  [[ -n ${deb_src_spec[$pkg]:-} ]] || { log "$pkg is not in scripts/debian-sources.txt"; exit 1; }
+  rm -rf "$work" && mkdir -p "$work"
+  (cd "$work" && apt-get source -qq "${deb_src_spec[$pkg]}" >fetch.log 2>&1) ||
+    { cat "$work/fetch.log" >&2; log "apt-get source ${deb_src_spec[$pkg]} failed"; exit 1; }
+  find "$work" -mindepth 1 -maxdepth 1 -type d
 }

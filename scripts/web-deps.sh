@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Builds the browser build's libraries - SDL 1.2 with our browser back end
 # (web/sdl/), SDL_mixer 1.2 and the libmikmod it plays XM with - from
-# Debian's own source packages (scripts/web-sources.txt), Debian's patches
+# Debian's own source packages (scripts/debian-sources.txt), Debian's patches
 # applied, with emcc into a prefix outside the clone, and prints that prefix. A stamp holding the hash
 # of this script and of web/sdl/ marks a finished prefix, so later runs only
 # print it.
@@ -16,7 +16,7 @@ backend=$(cd "$here/../web/sdl" && pwd)
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/web
 prefix=$cache/prefix
 stamp=$prefix/.complete
-hash=$(cat "$here/web-deps.sh" "$here/deb-src.sh" "$here/web-sources.txt" "$backend"/* |
+hash=$(cat "$here/web-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt" "$backend"/* |
   sha256sum | cut -d' ' -f1)
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 cflags=(-O2 -DNDEBUG)
@@ -40,21 +40,13 @@ fi
 command -v emcc >/dev/null || { log "emcc missing (scripts/packages-web.txt)"; exit 1; }
 source "$here/deb-src.sh"
 
-# Each source package as apt-get source names it: PKG/RELEASE, or PKG.
-declare -A spec
-while read -r pkg release _; do
-  [[ -z $pkg || $pkg == \#* ]] && continue
-  spec[$pkg]=$pkg${release:+/$release}
-done <"$here/web-sources.txt"
+read_debian_sources
 
 # Fetches and unpacks a source package and goes into its tree.
 fetch() {
-  local pkg=$1 work=$cache/src/$1
-  [[ -n ${spec[$pkg]:-} ]] || { log "$pkg is not in scripts/web-sources.txt"; exit 1; }
-  rm -rf "$work" && mkdir -p "$work" && cd "$work"
-  apt-get source -qq "${spec[$pkg]}" >fetch.log 2>&1 ||
-    { cat fetch.log >&2; log "apt-get source ${spec[$pkg]} failed"; exit 1; }
-  cd "$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
+  local tree
+  tree=$(fetch_source "$1" "$cache/src/$1") || exit 1
+  cd "$tree"
 }
 
 step() {
@@ -78,7 +70,7 @@ compile_archive() {
 }
 
 start=$SECONDS
-ensure_deb_src "${spec[@]}"
+ensure_deb_src "${deb_src_spec[@]}"
 rm -rf "$prefix"
 mkdir -p "$prefix/lib" "$prefix/include/SDL"
 

@@ -13,7 +13,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 host=x86_64-w64-mingw32
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/mingw
-hash=$(sha256sum "$here/windows-deps.sh" | cut -d' ' -f1)
+hash=$(cat "$here/windows-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt" | sha256sum |
+  cut -d' ' -f1)
 prefix=$cache/prefix-${hash:0:16}
 stamp=$prefix/.complete
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
@@ -27,48 +28,17 @@ if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
   exit 0
 fi
 
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
 log() { echo "windows-deps: $*" >&2; }
 command -v $host-gcc >/dev/null || { log "$host-gcc missing (scripts/packages-windows.txt)"; exit 1; }
 
-# apt-get source wants deb-src entries for the archive the binary packages come
-# from; they are derived from its enabled deb entries, in both apt formats.
-ensure_deb_src() {
-  apt-cache showsrc libsdl1.2 2>/dev/null | grep -q '^Package:' && return 0
-  local tmp f
-  tmp=$(mktemp -d)
-  shopt -s nullglob
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [[ $f == */tavolin2-deb-src.sources ]] && continue
-    awk 'BEGIN { RS = ""; ORS = "\n\n" }
-         /(^|\n)Types:[^\n]*deb/ && /debian|ubuntu/ && !/(^|\n)Enabled: *[Nn]o/ {
-           sub(/(^|\n)Types:[^\n]*/, "\nTypes: deb-src"); sub(/^\n/, ""); print }' "$f"
-  done >"$tmp/deb-src.sources"
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ $f == */tavolin2-deb-src.list || ! -f $f ]] && continue
-    sed -n '/debian\|ubuntu/s/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f"
-  done >"$tmp/deb-src.list"
-  shopt -u nullglob
-  [[ -s $tmp/deb-src.sources ]] &&
-    "${sudo[@]}" install -m 644 "$tmp/deb-src.sources" /etc/apt/sources.list.d/tavolin2-deb-src.sources
-  [[ -s $tmp/deb-src.list ]] &&
-    "${sudo[@]}" install -m 644 "$tmp/deb-src.list" /etc/apt/sources.list.d/tavolin2-deb-src.list
-  rm -rf "$tmp"
-  log "added deb-src entries under /etc/apt/sources.list.d/tavolin2-deb-src.*"
-  "${sudo[@]}" apt-get update -qq
-  apt-cache showsrc libsdl1.2 2>/dev/null | grep -q '^Package:' ||
-    { log "no source package libsdl1.2 in the archive"; exit 1; }
-}
+source "$here/deb-src.sh"
+read_debian_sources
 
-# apt-get source unpacks with dpkg-source -x, which applies Debian's patches;
-# the folder it made is the only one in a fresh work folder.
+# Fetches and unpacks a source package and goes into its tree.
 fetch() {
-  local pkg=$1 work=$cache/src/$1
-  rm -rf "$work" && mkdir -p "$work"
-  (cd "$work" && apt-get source -qq "$pkg" >fetch.log 2>&1) ||
-    { cat "$work/fetch.log" >&2; log "apt-get source $pkg failed"; exit 1; }
-  find "$work" -mindepth 1 -maxdepth 1 -type d
+  local tree
+  tree=$(fetch_source "$1" "$cache/src/$1") || exit 1
+  cd "$tree"
 }
 
 # The zip ships each library's licence as its Debian source package states it,
@@ -111,12 +81,12 @@ build_install() {
 }
 
 start=$SECONDS
-ensure_deb_src
+ensure_deb_src "${deb_src_spec[@]}"
 rm -rf "$prefix"
 mkdir -p "$prefix"
 
 log "libmikmod"
-cd "$(fetch libmikmod)"
+fetch libmikmod
 record_source libmikmod
 regenerate
 # SDL_mixer drives libmikmod's software mixer through its own driver, so no
@@ -125,7 +95,7 @@ cross_configure --disable-alldrv --disable-doc --disable-threads --disable-dl
 build_install
 
 log "SDL 1.2"
-cd "$(fetch libsdl1.2)"
+fetch libsdl1.2
 record_source libsdl1.2
 # All of Debian's patches stay but one: dont_propagate_lpthread trims the link
 # line of sdl-config and sdl.pc to -lSDL, which suits Linux but on Windows
@@ -139,7 +109,7 @@ cross_configure --disable-stdio-redirect --disable-rpath --disable-video-opengl 
 build_install
 
 log "SDL_mixer 1.2"
-cd "$(fetch sdl-mixer1.2)"
+fetch sdl-mixer1.2
 record_source sdl-mixer1.2
 # Its acinclude/ carries an old libtool.m4 that must lose to the system's.
 regenerate AUTOMAKE="automake --foreign" LIBTOOLIZE="libtoolize -fi" \

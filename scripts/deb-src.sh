@@ -3,18 +3,18 @@
 # ensure_deb_src PKG[/RELEASE]... makes sure `apt-get source` finds each one,
 # adding deb-src entries derived from the enabled deb entries (both apt
 # formats) and, for a RELEASE that is not this machine's, one for that release
-# on deb.debian.org. read_debian_sources fills deb_src_spec from
+# on deb.debian.org. read_debian_sources fills deb_src_package from
 # scripts/debian-sources.txt, and fetch_source PKG FOLDER unpacks one package
-# there and prints its tree. It expects a log function and uses sudo when not
+# there and goes into its tree. It expects a log function and uses sudo when not
 # root.
 deb_src_sudo=()
 [[ $(id -u) -eq 0 ]] || deb_src_sudo=(sudo)
 deb_src_keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 
 deb_src_found() {
-  local spec
-  for spec in "$@"; do
-    apt-get source -qq --print-uris "$spec" >/dev/null 2>&1 || return 1
+  local source
+  for source in "$@"; do
+    apt-get source -qq --print-uris "$source" >/dev/null 2>&1 || return 1
   done
 }
 
@@ -31,11 +31,11 @@ deb_src_sources() {
 
 # A stanza for each other release named, unless apt already has its sources.
 deb_src_releases() {
-  local own spec release
+  local own source release
   own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-  for spec in "$@"; do
-    if [[ $spec == */* && ${spec#*/} != "$own" ]] && ! deb_src_found "$spec"; then
-      echo "${spec#*/}"
+  for source in "$@"; do
+    if [[ $source == */* && ${source#*/} != "$own" ]] && ! deb_src_found "$source"; then
+      echo "${source#*/}"
     fi
   done | sort -u | while read -r release; do
     printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\n' "$release"
@@ -82,12 +82,12 @@ ensure_deb_src() {
 }
 
 # Each source package as apt-get source names it: PKG/RELEASE, or PKG.
-declare -A deb_src_spec
+declare -A deb_src_package
 read_debian_sources() {
   local pkg release _
   while read -r pkg release _; do
     [[ -z $pkg || $pkg == \#* ]] && continue
-    deb_src_spec[$pkg]=$pkg${release:+/$release}
+    deb_src_package[$pkg]=$pkg${release:+/$release}
   done <"$(dirname "${BASH_SOURCE[0]}")/debian-sources.txt"
 }
 
@@ -95,9 +95,9 @@ read_debian_sources() {
 # the tree it made is the only folder in a fresh FOLDER.
 fetch_source() {
   local pkg=$1 work=$2
-  [[ -n ${deb_src_spec[$pkg]:-} ]] || { log "$pkg is not in scripts/debian-sources.txt"; exit 1; }
-  rm -rf "$work" && mkdir -p "$work"
-  (cd "$work" && apt-get source -qq "${deb_src_spec[$pkg]}" >fetch.log 2>&1) ||
-    { cat "$work/fetch.log" >&2; log "apt-get source ${deb_src_spec[$pkg]} failed"; exit 1; }
-  find "$work" -mindepth 1 -maxdepth 1 -type d
+  [[ -n ${deb_src_package[$pkg]:-} ]] || { log "$pkg is not in scripts/debian-sources.txt"; exit 1; }
+  rm -rf "$work" && mkdir -p "$work" && cd "$work"
+  apt-get source -qq "${deb_src_package[$pkg]}" >fetch.log 2>&1 ||
+    { cat fetch.log >&2; log "apt-get source ${deb_src_package[$pkg]} failed"; exit 1; }
+  cd "$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
 }

@@ -42,12 +42,6 @@ source "$here/deb-src.sh"
 
 read_debian_sources
 
-# Fetches and unpacks a source package and goes into its tree.
-fetch() {
-  local tree
-  tree=$(fetch_source "$1" "$cache/src/$1") || exit 1
-  cd "$tree"
-}
 
 step() {
   local name=$1
@@ -70,12 +64,12 @@ compile_archive() {
 }
 
 start=$SECONDS
-ensure_deb_src "${deb_src_spec[@]}"
+ensure_deb_src "${deb_src_package[@]}"
 rm -rf "$prefix"
 mkdir -p "$prefix/lib" "$prefix/include/SDL"
 
 log "libmikmod"
-fetch libmikmod
+fetch_source libmikmod "$cache/src/libmikmod"
 step autoreconf autoreconf -fi
 # SDL_mixer drives libmikmod's software mixer through its own driver, so no
 # audio driver of libmikmod's is wanted; SIMD stays off, as in Debian's build.
@@ -99,7 +93,7 @@ step make emmake make -j"$jobs"
 step install emmake make install
 
 log "SDL 1.2"
-fetch libsdl1.2
+fetch_source libsdl1.2 "$cache/src/libsdl1.2"
 # SDL's configure knows no emscripten host: the library is compiled from a
 # fixed list of its portable sources, with our configuration header and our
 # browser drivers in the slots of the dummy ones. The header replaces the
@@ -114,7 +108,7 @@ compile_archive "$prefix/lib/libSDL.a" "${sdl_sources[@]}"
 cp include/*.h "$prefix/include/SDL/"
 
 log "SDL_mixer 1.2"
-fetch sdl-mixer1.2
+fetch_source sdl-mixer1.2 "$cache/src/sdl-mixer1.2"
 # Music is one XM module through libmikmod, linked in; WAV as in Debian.
 # Newer clang makes an error of its assigning libmikmod's functions, which
 # have gained const parameters, to its older pointer types.

@@ -34,12 +34,6 @@ command -v $host-gcc >/dev/null || { log "$host-gcc missing (scripts/packages-wi
 source "$here/deb-src.sh"
 read_debian_sources
 
-# Fetches and unpacks a source package and goes into its tree.
-fetch() {
-  local tree
-  tree=$(fetch_source "$1" "$cache/src/$1") || exit 1
-  cd "$tree"
-}
 
 # The zip ships each library's licence as its Debian source package states it,
 # with the source package's name and version, kept here beside the DLLs.
@@ -81,12 +75,12 @@ build_install() {
 }
 
 start=$SECONDS
-ensure_deb_src "${deb_src_spec[@]}"
+ensure_deb_src "${deb_src_package[@]}"
 rm -rf "$prefix"
 mkdir -p "$prefix"
 
 log "libmikmod"
-fetch libmikmod
+fetch_source libmikmod "$cache/src/libmikmod"
 record_source libmikmod
 regenerate
 # SDL_mixer drives libmikmod's software mixer through its own driver, so no
@@ -95,7 +89,7 @@ cross_configure --disable-alldrv --disable-doc --disable-threads --disable-dl
 build_install
 
 log "SDL 1.2"
-fetch libsdl1.2
+fetch_source libsdl1.2 "$cache/src/libsdl1.2"
 record_source libsdl1.2
 # All of Debian's patches stay but one: dont_propagate_lpthread trims the link
 # line of sdl-config and sdl.pc to -lSDL, which suits Linux but on Windows
@@ -109,7 +103,7 @@ cross_configure --disable-stdio-redirect --disable-rpath --disable-video-opengl 
 build_install
 
 log "SDL_mixer 1.2"
-fetch sdl-mixer1.2
+fetch_source sdl-mixer1.2 "$cache/src/sdl-mixer1.2"
 record_source sdl-mixer1.2
 # Its acinclude/ carries an old libtool.m4 that must lose to the system's.
 regenerate AUTOMAKE="automake --foreign" LIBTOOLIZE="libtoolize -fi" \

@@ -55,7 +55,7 @@ TempDir::~TempDir()
 //-----------------------------------------------------------------------------
 
 Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
-            const std::vector<std::string>& env)
+            const std::vector<std::string>& env, Stderr err)
 {
     std::vector<std::string> overrides = env;
     // In the sanitizer build the program's leaks at exit are SDL2's, Mesa's,
@@ -72,11 +72,13 @@ Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
         const std::string name = entry.substr(0, entry.find('='));
         bool overridden = false;
         for (const std::string& o : overrides)
-            overridden |= o.compare(0, name.size() + 1, name + "=") == 0;
+            overridden |= o == name || o.compare(0, name.size() + 1, name + "=") == 0;
         if (!overridden)
             envs.push_back(entry);
     }
-    envs.insert(envs.end(), overrides.begin(), overrides.end());
+    for (const std::string& o : overrides)
+        if (o.find('=') != std::string::npos)
+            envs.push_back(o);
 
     std::vector<char*> args, envp;
     for (const std::string& a : argv)
@@ -98,21 +100,28 @@ Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            std::signal(sig, SIG_DFL);
         setpgid(0, 0);
         const int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(null_fd, 1);
-        dup2(err_pipe[1], 2);
+        if (err == Stderr::closed)
+            close(2);
+        else
+            dup2(err_pipe[1], 2);
         if (chdir(cwd.c_str()) != 0)
             _exit(126);
         execve(args[0], args.data(), envp.data());
         _exit(127);
     }
     close(err_pipe[1]);
-    child.stderr_fd = err_pipe[0];
-    fcntl(child.stderr_fd, F_SETFL, O_NONBLOCK);
+    if (err == Stderr::pipe) {
+        child.stderr_fd = err_pipe[0];
+        fcntl(child.stderr_fd, F_SETFL, O_NONBLOCK);
+    } else {
+        close(err_pipe[0]);
+    }
     return child;
 }
 

@@ -37,10 +37,15 @@ struct Child {
     std::string stderr_text; // everything read so far
 };
 
-// Starts argv[0] in cwd with the current environment plus `env` (NAME=value),
-// stderr piped back, stdout to /dev/null.
+// What the child's stderr is: a pipe read back into stderr_text, closed, or a
+// pipe nobody reads.
+enum class Stderr { pipe, closed, unread_pipe };
+
+// Starts argv[0] in cwd with the current environment plus `env` (NAME=value;
+// a bare NAME takes the variable away), stdout to /dev/null, and the stop,
+// hangup and pipe signals at their defaults.
 Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
-            const std::vector<std::string>& env);
+            const std::vector<std::string>& env, Stderr err = Stderr::pipe);
 // Reads whatever stderr has ready into child.stderr_text.
 void drain_stderr(Child& child);
 // Waits for the child to end, up to timeout; the raw wait status, or nothing

@@ -177,8 +177,6 @@ INSTANTIATE_TEST_SUITE_P(Table, HostileInput,
 // Odd surroundings: standard descriptors, signals, no display
 //-----------------------------------------------------------------------------
 
-enum class Stderr { pipe, closed, unread_pipe };
-
 struct Surroundings {
     const char* name;
     Stderr err;
@@ -197,45 +195,6 @@ const Surroundings surroundings[] = {
     // The handlers are in before the pictures load.
     {"stop_at_once", Stderr::pipe, false, false, SIGTERM, 0ms},
 };
-
-// Like spawn, but stderr as the row wants it.
-Child start_with_stderr(const std::string& cwd, const std::vector<std::string>& env, Stderr err)
-{
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        std::abort();
-    Child child;
-    child.pid = fork();
-    if (child.pid == 0) {
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-            std::signal(sig, SIG_DFL);
-        setpgid(0, 0);
-        for (const std::string& e : env)
-            putenv(const_cast<char*>(e.c_str()));
-        const int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(null_fd, 1);
-        if (err == Stderr::closed)
-            close(2);
-        else
-            dup2(fds[1], 2);
-        if (chdir(cwd.c_str()) != 0)
-            _exit(126);
-        execl(intro_binary().c_str(), intro_binary().c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
-    if (err == Stderr::pipe) {
-        child.stderr_fd = fds[0];
-        fcntl(child.stderr_fd, F_SETFL, O_NONBLOCK);
-    } else {
-        close(fds[0]);
-    }
-    return child;
-}
 
 void PrintTo(const Surroundings& row, std::ostream* out)
 {
@@ -265,7 +224,7 @@ TEST_P(OddSurroundings, EndsCleanlyOnItsStopSignal)
         env.push_back("SDL_VIDEODRIVER=dummy");
     }
 
-    Child child = start_with_stderr(dir.path, env, row.err);
+    Child child = spawn({intro_binary()}, dir.path, env, row.err);
     ASSERT_TRUE(wait_until([&] { return handles_stop_signals(child.pid); }, hang_limit))
         << "no stop handlers";
     const std::optional<int> early = wait_exit(child, row.stop_after);
@@ -304,7 +263,7 @@ TEST(NoDisplay, AWindowlessFallbackIsRefused)
                                         "XDG_RUNTIME_DIR=" + runtime.path,
                                         "ASAN_OPTIONS=detect_leaks=0"};
         add_sdl(env, sdl);
-        Child child = start_with_stderr(dir.path, env, Stderr::pipe);
+        Child child = spawn({intro_binary()}, dir.path, env);
         const std::optional<int> status = wait_or_kill(child, hang_limit);
         ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s after start";
         EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);

@@ -3,7 +3,7 @@
  *
  * A page has no audio thread to give SDL, so the driver reports that it
  * needs none, and Web Audio pulls instead: a ScriptProcessorNode asks for
- * one buffer of spec.samples frames at a time, and web_audio_fill runs
+ * one buffer of the device's sample count at a time, and web_audio_fill runs
  * SDL's callback into the mixing buffer exactly as SDL's own audio thread
  * would (silence first, then the callback, then any format conversion).
  * The AudioContext runs at the asked rate, so no resampling happens here;
@@ -74,15 +74,16 @@ struct SDL_PrivateAudioData {
 EMSCRIPTEN_KEEPALIVE Uint8* web_audio_fill(void)
 {
     SDL_AudioDevice* audio = device_open;
+    const SDL_AudioSpec* format = &audio->spec; /* what the device was opened with */
     Uint8* mixbuf = audio->hidden->mixbuf;
     Uint8* stream = audio->convert.needed ? audio->convert.buf : mixbuf;
-    const int len = audio->convert.needed ? audio->convert.len : (int)audio->spec.size;
+    const int len = audio->convert.needed ? audio->convert.len : (int)format->size;
     const int silence = audio->convert.needed ? (audio->convert.src_format == AUDIO_U8 ? 0x80 : 0)
-                                              : audio->spec.silence;
+                                              : format->silence;
 
     SDL_memset(stream, silence, len);
     if (!audio->paused)
-        audio->spec.callback(audio->spec.userdata, stream, len);
+        format->callback(format->userdata, stream, len);
     if (audio->convert.needed) {
         SDL_ConvertAudio(&audio->convert);
         SDL_memcpy(mixbuf, audio->convert.buf, audio->convert.len_cvt);
@@ -92,20 +93,20 @@ EMSCRIPTEN_KEEPALIVE Uint8* web_audio_fill(void)
 
 /* Web Audio takes floats; 16-bit signed samples in the machine's order are
  * what we hand over, so any other format is converted by SDL. */
-static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec* spec)
+static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec* wanted)
 {
-    spec->format = AUDIO_S16SYS;
-    if (spec->channels > 2)
-        spec->channels = 2;
-    SDL_CalculateAudioSpec(spec);
-    this->hidden->mixbuf = SDL_AllocAudioMem(spec->size);
+    wanted->format = AUDIO_S16SYS;
+    if (wanted->channels > 2)
+        wanted->channels = 2;
+    SDL_CalculateAudioSpec(wanted);
+    this->hidden->mixbuf = SDL_AllocAudioMem(wanted->size);
     if (!this->hidden->mixbuf) {
         SDL_OutOfMemory();
         return -1;
     }
     device_open = this;
-    if (!web_audio_open(spec->freq, spec->channels, spec->samples)) {
-        SDL_SetError("This browser has no Web Audio at %d Hz", spec->freq);
+    if (!web_audio_open(wanted->freq, wanted->channels, wanted->samples)) {
+        SDL_SetError("This browser has no Web Audio at %d Hz", wanted->freq);
         device_open = NULL;
         return -1;
     }

@@ -12,6 +12,7 @@ import http.server
 import json
 import os
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -39,6 +40,14 @@ def serve(folder):
     handler = functools.partial(QuietHandler, directory=folder)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
+    # A network namespace of its own (a bare unshare -n) has its loopback
+    # down: the port binds, but nothing can connect to it.
+    try:
+        socket.create_connection(server.server_address, timeout=10).close()
+    except OSError as e:
+        server.shutdown()
+        skip("cannot reach a server on 127.0.0.1 (%s): the loopback interface is down, "
+             "as in a bare unshare -n; 'ip link set lo up' there gives one" % e.strerror)
     return "http://127.0.0.1:%d/" % server.server_address[1]
 
 

@@ -68,13 +68,14 @@ static SDL_AudioDevice* device_open;
 
 struct SDL_PrivateAudioData {
     Uint8* mixbuf;
+    const SDL_AudioSpec* opened; /* the device's own format record, as SDL filled it */
 };
 
 /* Called by the ScriptProcessorNode for every buffer it plays. */
 EMSCRIPTEN_KEEPALIVE Uint8* web_audio_fill(void)
 {
     SDL_AudioDevice* audio = device_open;
-    const SDL_AudioSpec* format = &audio->spec; /* what the device was opened with */
+    const SDL_AudioSpec* format = audio->hidden->opened;
     Uint8* mixbuf = audio->hidden->mixbuf;
     Uint8* stream = audio->convert.needed ? audio->convert.buf : mixbuf;
     const int len = audio->convert.needed ? audio->convert.len : (int)format->size;
@@ -104,6 +105,9 @@ static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec* wanted)
         SDL_OutOfMemory();
         return -1;
     }
+    /* SDL hands the driver the device's own record, which lives as long as
+     * the device does. */
+    this->hidden->opened = wanted;
     device_open = this;
     if (!web_audio_open(wanted->freq, wanted->channels, wanted->samples)) {
         SDL_SetError("This browser has no Web Audio at %d Hz", wanted->freq);

@@ -22,18 +22,21 @@
 #endif
 
 // O_NONBLOCK keeps open() from waiting for a FIFO's writer; fstat on the
-// descriptor then judges the very file that was opened.
-static int open_regular(const char* path, Why& why)
+// descriptor then judges the very file that was opened, and st keeps what it
+// said for the reader.
+static int open_regular(const char* path, struct stat& st, Why& why)
 {
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_BINARY);
     if (fd < 0) {
         std::snprintf(why.text, sizeof why.text, "%s", std::strerror(errno));
         return -1;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::snprintf(why.text, sizeof why.text, "%s",
-                      S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+    const char* refused = fstat(fd, &st) != 0  ? std::strerror(errno)
+                        : S_ISDIR(st.st_mode)  ? "a folder, not a file"
+                        : !S_ISREG(st.st_mode) ? "not a regular file"
+                                               : nullptr;
+    if (refused != nullptr) {
+        std::snprintf(why.text, sizeof why.text, "%s", refused);
         close(fd);
         return -1;
     }
@@ -57,11 +60,10 @@ static bool read_all(int fd, std::uint8_t* data, std::size_t size)
 bool read_media_file(const char* path, std::size_t limit, FileBytes& out, Why& why)
 {
     out = {};
-    const int fd = open_regular(path, why);
+    struct stat st;
+    const int fd = open_regular(path, st, why);
     if (fd < 0)
         return false;
-    struct stat st;
-    fstat(fd, &st);
     if (std::uint64_t(st.st_size) > limit) {
         std::snprintf(why.text, sizeof why.text, "%lld bytes, more than such a file can need",
                       static_cast<long long>(st.st_size));

@@ -45,8 +45,13 @@ constexpr const char* windowless_drivers[] = {"dummy", "offscreen", "evdev", "aa
 // The effects read frame_phase only as (phase / 2) mod 3, phase mod 250 and
 // phase > 800. A step back by a multiple of 750 keeps all three, so far above
 // 800 the phase is stepped back before it can overflow.
+constexpr std::int32_t slides_after_phase = 800;
 constexpr std::int32_t phase_wrap_above = 2'000'000'000;
 constexpr std::int32_t phase_wrap_step = 750 * 2'000'000;
+static_assert(phase_wrap_step % sine_entries == 0 && phase_wrap_step % (2 * scroll_step) == 0,
+              "stepping the phase back keeps the wave's phase and the stamping rhythm");
+static_assert(phase_wrap_above - phase_wrap_step > slides_after_phase,
+              "stepping the phase back keeps the slide show running");
 
 volatile std::sig_atomic_t stop_requested = 0;
 
@@ -282,7 +287,7 @@ void compose_frame(IntroState& s)
     int drawn = 0;
     if (s.background_image != nullptr)
         drawn |= SDL_UpperBlit(s.background_image, nullptr, screen, &s.background_rect);
-    if (s.frame_phase > 800)
+    if (s.frame_phase > slides_after_phase)
         drawn |= slideshow_step(s.slideshow, s.slide_images, s.slide_rect);
     if (drawn < 0)
         report_blit_failure(s);

@@ -13,7 +13,9 @@
 #include <cstdint>
 
 // The window itself is the pixel layer's process-wide screen (draw/pixel.h).
-// Every initialiser is the field's start value; reset_effects goes back to them.
+// Every initialiser is the field's start value; reset_effects goes back to
+// them for the frame's fields and the effects, and leaves the media and the
+// once-a-run flag as they are.
 struct IntroState {
     // media
     SDL_Surface* background_image = nullptr;
@@ -22,10 +24,11 @@ struct IntroState {
     // The module's bytes and the stream over them stay until the music is freed.
     FileBytes music_file;
     SDL_RWops* music_stream = nullptr;
+    bool blit_failure_reported = false; // once a run
+    // the frame
     SDL_Rect background_rect = {0, 0, 0, 0};
     SDL_Rect slide_rect = {slide_x, slide_y, 0, 0};
     bool running = true;
-    bool blit_failure_reported = false;
     std::int32_t frame_phase = 251;
 
     ScrollerState scroller;

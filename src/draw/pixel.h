@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The pixel layer: the window's surface, its captured 16-bit layout, colour
-// packing and the clipped single-pixel store the scroller draws with.
+// packing and the single-pixel stores the scroller draws with, clipped and not.
 #pragma once
 
 #include "geometry.h"
@@ -18,8 +18,9 @@ struct PixelPacking {
     std::uint8_t blue_loss;
 };
 
-// The window's frame and its layout are process-wide: put_pixel runs some forty
-// thousand times a frame and takes nothing but the pixel.
+// The window's frame and its layout are process-wide, so pack_rgb and the
+// one-argument put_pixel need nothing passed in; the scroller takes the rows
+// once a frame (screen_rows) and stores through them.
 extern SDL_Surface* screen;
 extern PixelPacking pixel_packing;
 

@@ -38,6 +38,9 @@ void reset_scroller(ScrollerState& s)
 
 // Font rows 2..14 fill two cells each, so letters stand double height. Bit 7
 // lands in slice 189, bit 1 in slice 195; all seven slices are overwritten.
+static_assert(last_entry_slice - first_entry_slice + 1 == 7 && last_entry_slice < grid_slices,
+              "a glyph's bits 7 to 1 fill the entry slices, inside the grid");
+
 void stamp_glyph(ScrollerState& s)
 {
     const unsigned ch = static_cast<unsigned char>(scroll_text[s.text_cursor]);

@@ -61,7 +61,7 @@ TEST_F(Scroller, OneLitCellDrawsItsShadowAndLetterBlocks)
     };
     for (const Case& k : cases) {
         fill(grey);
-        clear_scroll_grid(strip);
+        strip.scroll_grid = {};
         s.frame_phase = k.phase;
         strip.scroll_grid[k.slice + scroll_step][k.cell] = 0x1234;
         scroll_and_draw(strip, s.frame_phase);

@@ -24,12 +24,6 @@ void build_sine_table(ScrollerState& s)
         s.sine_table[i] = int(30.0 * std::sin(i * 3.14 / 125.0));
 }
 
-void clear_scroll_grid(ScrollerState& s)
-{
-    for (auto& slice : s.scroll_grid)
-        slice.fill(0);
-}
-
 void reset_scroller(ScrollerState& s)
 {
     s = {};

@@ -29,7 +29,6 @@ struct ScrollerState {
 int strip_colour(int cell);
 
 void build_sine_table(ScrollerState& s);
-void clear_scroll_grid(ScrollerState& s);
 void reset_scroller(ScrollerState& s);
 void stamp_glyph(ScrollerState& s);
 void scroll_and_draw(ScrollerState& s, std::int32_t frame_phase);

@@ -569,7 +569,10 @@ struct Reading {
 // The text after "title", up to a comment, without trailing spaces.
 bool read_title(Reader&, Reading& f, const Words& w, const std::string& text)
 {
-    std::string title = text.substr(text.find(w[1]));
+    // From after the keyword on: the title's first word may also occur
+    // inside "title" itself ("it", "le").
+    std::size_t after = text.find(w[0]) + w[0].size();
+    std::string title = text.substr(text.find(w[1], after));
     title = title.substr(0, title.find(" #"));
     while (!title.empty() && (title.back() == ' ' || title.back() == '\t'))
         title.pop_back();

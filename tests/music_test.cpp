@@ -456,6 +456,11 @@ TEST_F(Music, SongErrorsNameTheLine)
          head + "section s\na .:64\nb .:64\nend\nsection t\na C4:16\nb .:64\nend\norder s t\n",
          ":9:"},
         {"a fade too steep", head + "section s\na C4:2 <16:62\nb .:64\nend\norder s\n", ":5:"},
+        // A good step before the bad one: the figure must stop there, not loop on it.
+        {"a degree above B-7",
+         head + "figure f B6 1 1''\nsection s\nchords B:64\na = f\nb .:64\nend\norder s\n", ":7:"},
+        {"a degree below C-0",
+         head + "figure f C0 1,\nsection s\nchords C:64\na = f\nb .:64\nend\norder s\n", ":7:"},
     };
     for (const auto& c : cases) {
         const fs::path song = work_dir / "bad.song", out = work_dir / "bad.xm";

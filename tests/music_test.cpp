@@ -409,6 +409,35 @@ TEST_F(Music, GenerationIsDeterministic)
     EXPECT_EQ(a, read_bytes(module_path)) << "the build's module differs from a fresh one";
 }
 
+// The title line's text after the keyword, up to a comment, as the module's
+// 20-byte song name; the first word may also occur inside "title" itself.
+TEST_F(Music, TitleIsTheTextAfterTheKeyword)
+{
+    const std::string body = "instrument lead lead 40\nchannel a lead\nchannel b lead\n"
+                             "section s\na .:64\nb .:64\nend\norder s\n";
+    struct Case {
+        const char* line;
+        std::string name;
+    } cases[] = {
+        {"title it works", "it works"},
+        {"title tle", "tle"},
+        {"  title\ttitle  of it  # a note", "title  of it"},
+    };
+    for (const auto& c : cases) {
+        const fs::path song = work_dir / "title.song", out = work_dir / "title.xm";
+        std::ofstream(song) << c.line << "\n" << body;
+        fs::remove(out);
+        ASSERT_EQ(
+            std::system(("'" XMGEN "' '" + song.string() + "' '" + out.string() + "'").c_str()), 0)
+            << c.line;
+        auto b = read_bytes(out);
+        ASSERT_GT(b.size(), 37u) << c.line;
+        std::string want = c.name;
+        want.resize(20, ' ');
+        EXPECT_EQ(std::string(b.begin() + 17, b.begin() + 37), want) << c.line;
+    }
+}
+
 // The compiler refuses a song that does not add up, naming the line.
 TEST_F(Music, SongErrorsNameTheLine)
 {
@@ -427,6 +456,11 @@ TEST_F(Music, SongErrorsNameTheLine)
          head + "section s\na .:64\nb .:64\nend\nsection t\na C4:16\nb .:64\nend\norder s t\n",
          ":9:"},
         {"a fade too steep", head + "section s\na C4:2 <16:62\nb .:64\nend\norder s\n", ":5:"},
+        // A good step before the bad one: the figure must stop there, not loop on it.
+        {"a degree above B-7",
+         head + "figure f B6 1 1''\nsection s\nchords B:64\na = f\nb .:64\nend\norder s\n", ":7:"},
+        {"a degree below C-0",
+         head + "figure f C0 1,\nsection s\nchords C:64\na = f\nb .:64\nend\norder s\n", ":7:"},
     };
     for (const auto& c : cases) {
         const fs::path song = work_dir / "bad.song", out = work_dir / "bad.xm";

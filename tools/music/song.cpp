@@ -421,6 +421,14 @@ int place(Reader& r, Placer& at, const Token& t, int pos, int end)
         fail(r, "a chord degree outside a figure");
         return -1;
     }
+    // Checked before it goes into a cell's byte, where 97 would be a key-off.
+    if (t.kind == Token::degree) {
+        int note = place_degree(*at.chord, t.value, t.window, at.base, t.octaves);
+        if (note < 1 || note > 96) {
+            fail(r, "a degree falls outside C-0..B-7");
+            return -1;
+        }
+    }
     int rows = std::min(t.rows, end - pos);
     if (t.kind == Token::slide) {
         for (int i = 0; i < rows; ++i)
@@ -497,8 +505,12 @@ bool compile_follow(Reader& r, Placer& at, const Words& words, const Chords& cho
     for (const auto& [chord, rows] : chords) {
         at.chord = &chord;
         for (std::size_t s = 0, end = static_cast<std::size_t>(pos + rows);
-             static_cast<std::size_t>(pos) < end; s = (s + 1) % steps.size())
-            pos += place(r, at, steps[s], pos, static_cast<int>(end));
+             static_cast<std::size_t>(pos) < end; s = (s + 1) % steps.size()) {
+            int used = place(r, at, steps[s], pos, static_cast<int>(end));
+            if (used < 0)
+                return false;
+            pos += used;
+        }
     }
     return true;
 }
@@ -569,7 +581,10 @@ struct Reading {
 // The text after "title", up to a comment, without trailing spaces.
 bool read_title(Reader&, Reading& f, const Words& w, const std::string& text)
 {
-    std::string title = text.substr(text.find(w[1]));
+    // From after the keyword on: the title's first word may also occur
+    // inside "title" itself ("it", "le").
+    std::size_t after = text.find(w[0]) + w[0].size();
+    std::string title = text.substr(text.find(w[1], after));
     title = title.substr(0, title.find(" #"));
     while (!title.empty() && (title.back() == ' ' || title.back() == '\t'))
         title.pop_back();

@@ -11,7 +11,7 @@
 //   Tuning and helpers   note_hz, Rng, Biquad
 //   Tonal voices         ToneRecipe, render_tone, lead/arp/pad/bass/bell
 //   Drums                band_limit, kick, snare, metal, clap, riser
-//   Voice table          voices, synth_voice
+//   Voice table          voices, synth_voice_names, synth_voice
 #include "synth.h"
 
 #include <algorithm>
@@ -448,7 +448,14 @@ constexpr Voice voices[] = {
 
 const char* synth_voice_names()
 {
-    return "lead arp pad bass bell kick snare hat openhat ride crash clap riser";
+    // Built from the table once, so a voice added there is named here too.
+    static const std::string names = [] {
+        std::string s;
+        for (const Voice& v : voices)
+            s += (s.empty() ? "" : " ") + std::string(v.name);
+        return s;
+    }();
+    return names.c_str();
 }
 
 bool synth_voice(const std::string& name, SynthInstrument& out)

@@ -55,26 +55,30 @@ deb_src_configured() {
 
 ensure_deb_src() {
   deb_src_found "$@" && return 0
-  local tmp f
-  tmp=$(mktemp -d)
-  shopt -s nullglob
-  if ! deb_src_configured; then
-    deb_src_sources >"$tmp/deb-src.sources"
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-      [[ $f == */tavolin2-deb-src.list || ! -f $f ]] && continue
-      sed -n '/debian\|ubuntu/s/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f"
-    done >"$tmp/deb-src.list"
-  fi
-  shopt -u nullglob
-  deb_src_releases "$@" >>"$tmp/deb-src.sources"
-  [[ -s $tmp/deb-src.sources ]] &&
-    "${deb_src_sudo[@]}" install -m 644 "$tmp/deb-src.sources" \
-      /etc/apt/sources.list.d/tavolin2-deb-src.sources
-  [[ -s $tmp/deb-src.list ]] &&
-    "${deb_src_sudo[@]}" install -m 644 "$tmp/deb-src.list" \
-      /etc/apt/sources.list.d/tavolin2-deb-src.list
-  rm -rf "$tmp"
-  log "added deb-src entries under /etc/apt/sources.list.d/tavolin2-deb-src.*"
+  local f
+  # A subshell, so that its temporary folder goes however it ends.
+  (
+    tmp=$(mktemp -d)
+    trap 'rm -rf "$tmp"' EXIT
+    shopt -s nullglob
+    if ! deb_src_configured; then
+      deb_src_sources >"$tmp/deb-src.sources"
+      for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ $f == */tavolin2-deb-src.list || ! -f $f ]] && continue
+        sed -n '/debian\|ubuntu/s/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f"
+      done >"$tmp/deb-src.list"
+    fi
+    shopt -u nullglob
+    deb_src_releases "$@" >>"$tmp/deb-src.sources"
+    added=()
+    for f in sources list; do
+      [[ -s $tmp/deb-src.$f ]] || continue
+      "${deb_src_sudo[@]}" install -m 644 "$tmp/deb-src.$f" \
+        "/etc/apt/sources.list.d/tavolin2-deb-src.$f"
+      added+=("/etc/apt/sources.list.d/tavolin2-deb-src.$f")
+    done
+    [[ ${#added[@]} -eq 0 ]] || log "added deb-src entries in ${added[*]}"
+  )
   "${deb_src_sudo[@]}" apt-get update -qq
   for f in "$@"; do
     deb_src_found "$f" || { log "no source package $f in the archive"; exit 1; }

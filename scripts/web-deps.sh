@@ -3,9 +3,11 @@
 # Builds the browser build's libraries - SDL 1.2 with our browser back end
 # (web/sdl/), SDL_mixer 1.2 and the libmikmod it plays XM with - from
 # Debian's own source packages (scripts/debian-sources.txt), Debian's patches
-# applied, with emcc into a prefix outside the clone, and prints that prefix. A stamp holding the hash
-# of this script and of web/sdl/ marks a finished prefix, so later runs only
-# print it.
+# applied, with emcc into a prefix outside the clone, and prints that prefix.
+# Each version of this script and of web/sdl/ builds into a prefix named by
+# their hash, so clones at different versions sharing one cache never wipe
+# each other's libraries (under 2 MB each); a stamp in it marks it finished,
+# so later runs only print it.
 #   scripts/web-deps.sh          build when needed, print the prefix
 #   scripts/web-deps.sh --cached print the prefix if it is built, else fail
 #                                (status 3) without fetching anything
@@ -14,10 +16,10 @@ set -Eeuo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 backend=$(cd "$here/../web/sdl" && pwd)
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/web
-prefix=$cache/prefix
-stamp=$prefix/.complete
 hash=$(cat "$here/web-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt" "$backend"/* |
   sha256sum | cut -d' ' -f1)
+prefix=$cache/prefix-${hash:0:16}
+stamp=$prefix/.complete
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 cflags=(-O2 -DNDEBUG)
 # emcc's JavaScript tools need Debian's node modules (acorn), which a Node.js

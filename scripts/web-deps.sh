@@ -4,10 +4,10 @@
 # (web/sdl/), SDL_mixer 1.2 and the libmikmod it plays XM with - from
 # Debian's own source packages (scripts/debian-sources.txt), Debian's patches
 # applied, with emcc into a prefix outside the clone, and prints that prefix.
-# Each version of this script and of web/sdl/ builds into a prefix named by
-# their hash, so clones at different versions sharing one cache never wipe
-# each other's libraries (under 2 MB each); a stamp in it marks it finished,
-# so later runs only print it.
+# Each version of this script and of web/sdl/, with each emcc, builds into a
+# prefix named by their hash, so clones at different versions sharing one
+# cache never wipe each other's libraries (under 2 MB each); a stamp in it
+# marks it finished, so later runs only print it.
 #   scripts/web-deps.sh          build when needed, print the prefix
 #   scripts/web-deps.sh --cached print the prefix if it is built, else fail
 #                                (status 3) without fetching anything
@@ -16,15 +16,17 @@ set -Eeuo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 backend=$(cd "$here/../web/sdl" && pwd)
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/web
-hash=$(cat "$here/web-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt" "$backend"/* |
-  sha256sum | cut -d' ' -f1)
+# emcc's JavaScript tools need Debian's node modules (acorn), which a Node.js
+# from elsewhere does not look for.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Another emcc builds anew: its first line names its version.
+compiler=$(emcc --version 2>/dev/null | sed -n 1p || true)
+hash=$( (cat "$here/web-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt" "$backend"/*
+  echo "$compiler") | sha256sum | cut -d' ' -f1)
 prefix=$cache/prefix-${hash:0:16}
 stamp=$prefix/.complete
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 cflags=(-O2 -DNDEBUG)
-# emcc's JavaScript tools need Debian's node modules (acorn), which a Node.js
-# from elsewhere does not look for.
-export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 mkdir -p "$cache"
 exec 9>"$cache/.lock"

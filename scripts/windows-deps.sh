@@ -3,18 +3,20 @@
 # Cross-builds the intro's Windows libraries - SDL 1.2, SDL_mixer 1.2 and the
 # libmikmod it plays XM with - from Debian's own source packages, Debian's
 # patches applied, into a mingw prefix outside the clone, and prints that
-# prefix. Each version of this script builds into a prefix named by its hash,
-# so clones at different versions sharing one cache never wipe each other's
-# libraries (5 MB each); a stamp in it marks it finished, so later runs (CI)
-# only print it.
+# prefix. Each version of this script, with each cross compiler, builds into a
+# prefix named by their hash, so clones at different versions sharing one cache
+# never wipe each other's libraries (5 MB each); a stamp in it marks it
+# finished, so later runs (CI) only print it.
 #   scripts/windows-deps.sh          build when needed, print the prefix
 #   TAVOLIN_CACHE=/some/dir ...      cache somewhere else than ~/.cache/tavolin2
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 host=x86_64-w64-mingw32
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/mingw
-hash=$(cat "$here/windows-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt" | sha256sum |
-  cut -d' ' -f1)
+# Another cross compiler builds anew: its first line names its version.
+compiler=$($host-gcc --version 2>/dev/null | sed -n 1p || true)
+hash=$( (cat "$here/windows-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt"
+  echo "$compiler") | sha256sum | cut -d' ' -f1)
 prefix=$cache/prefix-${hash:0:16}
 stamp=$prefix/.complete
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}

@@ -28,10 +28,12 @@ stamp=$prefix/.complete
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 cflags=(-O2 -DNDEBUG)
 
+log() { echo "web-deps: $*" >&2; }
+# configure and make cannot take a prefix with white space in it.
+[[ $cache != *[[:space:]]* ]] || { log "white space in the cache's path '$cache': set TAVOLIN_CACHE"; exit 1; }
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
-log() { echo "web-deps: $*" >&2; }
 trap 'log "stopped: line $LINENO of ${BASH_SOURCE[0]##*/} failed"' ERR
 if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
   echo "$prefix"

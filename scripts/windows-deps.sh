@@ -21,6 +21,9 @@ prefix=$cache/prefix-${hash:0:16}
 stamp=$prefix/.complete
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 
+log() { echo "windows-deps: $*" >&2; }
+# configure and make cannot take a prefix with white space in it.
+[[ $cache != *[[:space:]]* ]] || { log "white space in the cache's path '$cache': set TAVOLIN_CACHE"; exit 1; }
 # One build at a time per cache; a second caller waits and then finds it done.
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
@@ -30,7 +33,6 @@ if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
   exit 0
 fi
 
-log() { echo "windows-deps: $*" >&2; }
 command -v $host-gcc >/dev/null || { log "$host-gcc missing (scripts/packages-windows.txt)"; exit 1; }
 
 source "$here/deb-src.sh"

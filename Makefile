@@ -75,12 +75,14 @@ video: video-deps
 deps:
 	scripts/install-deps.sh packages-build.txt
 
-# The browser tests' libraries are built here, from Debian's sources, so that
-# the tests themselves never fetch anything.
+# The browser tests' libraries, and the Windows tests' where the cross compiler
+# is installed, are built here, from Debian's sources, so that the tests
+# themselves never fetch anything.
 test-deps:
 	scripts/install-deps.sh packages-build.txt packages-test.txt packages-bench.txt \
 		packages-web.txt packages-video.txt
 	scripts/web-deps.sh >/dev/null
+	if command -v x86_64-w64-mingw32-g++ >/dev/null; then scripts/windows-deps.sh >/dev/null; fi
 
 bench-deps:
 	scripts/install-deps.sh packages-build.txt packages-bench.txt

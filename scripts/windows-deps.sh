@@ -8,6 +8,8 @@
 # never wipe each other's libraries (5 MB each); a stamp in it marks it
 # finished, so later runs (CI) only print it.
 #   scripts/windows-deps.sh          build when needed, print the prefix
+#   scripts/windows-deps.sh --cached print the prefix if it is built, else fail
+#                                    (status 3) without fetching anything
 #   TAVOLIN_CACHE=/some/dir ...      cache somewhere else than ~/.cache/tavolin2
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -31,6 +33,10 @@ flock 9
 if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
   echo "$prefix"
   exit 0
+fi
+if [[ ${1:-} == --cached ]]; then
+  log "no finished libraries in $prefix: scripts/windows-deps.sh (run by make test) builds them"
+  exit 3
 fi
 
 command -v $host-gcc >/dev/null || { log "$host-gcc missing (scripts/packages-windows.txt)"; exit 1; }

@@ -21,7 +21,9 @@ TESTED = -DBUILD_TESTING=ON -DTAVOLIN_BENCHMARKS=ON -DTAVOLIN_VIDEO=ON
 # ctest's summary names skipped tests without saying why; the JUnit report
 # keeps their output, and scripts/skipped-tests.sh prints each one's reason.
 # $(call ctest,FOLDER,HOW): the tests of FOLDER, chosen by --test-dir or --preset.
-ctest = ctest $(2) --output-on-failure -j $(JOBS) --output-junit $(abspath $(1))/$(REPORT); \
+# An older report goes first, lest a ctest that dies before writing its own
+# leave the last run's skipped tests to be listed.
+ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOBS) --output-junit $(abspath $(1))/$(REPORT); \
 	status=$$?; scripts/skipped-tests.sh $(1)/$(REPORT); exit $$status
 REPORT = Testing/junit.xml
 

@@ -48,7 +48,6 @@ source "$here/deb-src.sh"
 
 read_debian_sources
 
-
 step() {
   local name=$1
   shift

@@ -44,7 +44,6 @@ command -v $host-gcc >/dev/null || { log "$host-gcc missing (scripts/packages-wi
 source "$here/deb-src.sh"
 read_debian_sources
 
-
 # The zip ships each library's licence as its Debian source package states it,
 # with the source package's name and version, kept here beside the DLLs.
 record_source() {

@@ -5,8 +5,8 @@
 # formats) and, for a RELEASE that is not this machine's, one for that release
 # on deb.debian.org. read_debian_sources fills deb_src_package from
 # scripts/debian-sources.txt, and fetch_source PKG FOLDER unpacks one package
-# there and goes into its tree. It expects a log function and uses sudo when not
-# root.
+# there and goes into its tree. open_cache and step are the rest the two
+# builds share. It expects a log function and uses sudo when not root.
 deb_src_sudo=()
 [[ $(id -u) -eq 0 ]] || deb_src_sudo=(sudo)
 deb_src_keyring=/usr/share/keyrings/debian-archive-keyring.gpg
@@ -104,4 +104,33 @@ fetch_source() {
   apt-get source -qq "${deb_src_package[$pkg]}" >fetch.log 2>&1 ||
     { cat fetch.log >&2; log "apt-get source ${deb_src_package[$pkg]} failed"; exit 1; }
   cd "$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
+}
+
+# open_cache [--cached], with cache, prefix, stamp and hash set: takes the
+# cache's lock for the rest of the script, so one build runs at a time and a
+# second caller waits and then finds it done; ends the script printing the
+# prefix when its stamp says it is finished, and under --cached, when it is
+# not, with status 3.
+open_cache() {
+  # configure and make cannot take a prefix with white space in it.
+  [[ $cache != *[[:space:]]* ]] || { log "white space in the cache's path '$cache': set TAVOLIN_CACHE"; exit 1; }
+  mkdir -p "$cache"
+  exec 9>"$cache/.lock"
+  flock 9
+  if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
+    echo "$prefix"
+    exit 0
+  fi
+  if [[ ${1:-} == --cached ]]; then
+    log "no finished libraries in $prefix: scripts/${0##*/} (run by make test) builds them"
+    exit 3
+  fi
+}
+
+# step NAME COMMAND...: runs one build step with its output in NAME.log, which
+# is shown when it fails.
+step() {
+  local name=$1
+  shift
+  "$@" >"$name.log" 2>&1 || { tail -40 "$name.log" >&2; log "$name failed in $PWD"; exit 1; }
 }

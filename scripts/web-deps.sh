@@ -29,30 +29,11 @@ jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 cflags=(-O2 -DNDEBUG)
 
 log() { echo "web-deps: $*" >&2; }
-# configure and make cannot take a prefix with white space in it.
-[[ $cache != *[[:space:]]* ]] || { log "white space in the cache's path '$cache': set TAVOLIN_CACHE"; exit 1; }
-mkdir -p "$cache"
-exec 9>"$cache/.lock"
-flock 9
 trap 'log "stopped: line $LINENO of ${BASH_SOURCE[0]##*/} failed"' ERR
-if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
-  echo "$prefix"
-  exit 0
-fi
-if [[ ${1:-} == --cached ]]; then
-  log "no finished libraries in $prefix: scripts/web-deps.sh (run by make test) builds them"
-  exit 3
-fi
-command -v emcc >/dev/null || { log "emcc missing (scripts/packages-web.txt)"; exit 1; }
 source "$here/deb-src.sh"
-
+open_cache "$@"
+command -v emcc >/dev/null || { log "emcc missing (scripts/packages-web.txt)"; exit 1; }
 read_debian_sources
-
-step() {
-  local name=$1
-  shift
-  "$@" >"$name.log" 2>&1 || { tail -40 "$name.log" >&2; log "$name failed in $PWD"; exit 1; }
-}
 
 # Compiles the named C files (relative to the current folder) into objects
 # under obj/, in parallel, and archives them as the given library.

@@ -24,24 +24,9 @@ stamp=$prefix/.complete
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 
 log() { echo "windows-deps: $*" >&2; }
-# configure and make cannot take a prefix with white space in it.
-[[ $cache != *[[:space:]]* ]] || { log "white space in the cache's path '$cache': set TAVOLIN_CACHE"; exit 1; }
-# One build at a time per cache; a second caller waits and then finds it done.
-mkdir -p "$cache"
-exec 9>"$cache/.lock"
-flock 9
-if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
-  echo "$prefix"
-  exit 0
-fi
-if [[ ${1:-} == --cached ]]; then
-  log "no finished libraries in $prefix: scripts/windows-deps.sh (run by make test) builds them"
-  exit 3
-fi
-
-command -v $host-gcc >/dev/null || { log "$host-gcc missing (scripts/packages-windows.txt)"; exit 1; }
-
 source "$here/deb-src.sh"
+open_cache "$@"
+command -v $host-gcc >/dev/null || { log "$host-gcc missing (scripts/packages-windows.txt)"; exit 1; }
 read_debian_sources
 
 # The zip ships each library's licence as its Debian source package states it,
@@ -51,13 +36,6 @@ record_source() {
   mkdir -p "$doc"
   cp debian/copyright "$doc/copyright"
   dpkg-parsechangelog -S Version >"$doc/version"
-}
-
-# Runs one build step with its output in a log that is shown when it fails.
-step() {
-  local name=$1
-  shift
-  "$@" >"$name.log" 2>&1 || { tail -40 "$name.log" >&2; log "$name failed in $PWD"; exit 1; }
 }
 
 # Debian's rules regenerate the build system (dh_autoreconf), so the patches

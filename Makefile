@@ -21,7 +21,9 @@ TESTED = -DBUILD_TESTING=ON -DTAVOLIN_BENCHMARKS=ON -DTAVOLIN_VIDEO=ON
 # ctest's summary names skipped tests without saying why; the JUnit report
 # keeps their output, and scripts/skipped-tests.sh prints each one's reason.
 # $(call ctest,FOLDER,HOW): the tests of FOLDER, chosen by --test-dir or --preset.
-ctest = ctest $(2) --output-on-failure -j $(JOBS) --output-junit $(abspath $(1))/$(REPORT); \
+# An older report goes first, lest a ctest that dies before writing its own
+# leave the last run's skipped tests to be listed.
+ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOBS) --output-junit $(abspath $(1))/$(REPORT); \
 	status=$$?; scripts/skipped-tests.sh $(1)/$(REPORT); exit $$status
 REPORT = Testing/junit.xml
 
@@ -75,12 +77,14 @@ video: video-deps
 deps:
 	scripts/install-deps.sh packages-build.txt
 
-# The browser tests' libraries are built here, from Debian's sources, so that
-# the tests themselves never fetch anything.
+# The browser tests' libraries, and the Windows tests' where the cross compiler
+# is installed, are built here, from Debian's sources, so that the tests
+# themselves never fetch anything.
 test-deps:
 	scripts/install-deps.sh packages-build.txt packages-test.txt packages-bench.txt \
 		packages-web.txt packages-video.txt
 	scripts/web-deps.sh >/dev/null
+	if command -v x86_64-w64-mingw32-g++ >/dev/null; then scripts/windows-deps.sh >/dev/null; fi
 
 bench-deps:
 	scripts/install-deps.sh packages-build.txt packages-bench.txt

@@ -13,16 +13,23 @@ file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${command_dir}" TYPE PROGRAM
 
 # The entry names the command by its full path, as a ~/.local/bin is often not
 # on the desktop session's PATH; TryExec hides the entry once the tree moves.
-# Exec= quotes a path holding a space, escaping what is special inside quotes
-# and then, as every string value, the backslashes.
+# Exec= quotes a path holding any character the Desktop Entry format reserves,
+# escaping what is special inside quotes, and doubles a % (a field code's
+# start); then both keys, as every string value, escape backslashes and
+# control characters.
 set(TAVOLIN_TRY_EXEC "${CMAKE_INSTALL_PREFIX}/${command_dir}/tavolin2")
 set(TAVOLIN_EXEC "${TAVOLIN_TRY_EXEC}")
-if(TAVOLIN_EXEC MATCHES "[ \t\"`$\\]")
+if(TAVOLIN_EXEC MATCHES "[ \t\n\"'<>~|&;*?#()`$\\]")
   string(REGEX REPLACE "([\"`$\\])" "\\\\\\1" TAVOLIN_EXEC "${TAVOLIN_EXEC}")
-  string(REPLACE "\\" "\\\\" TAVOLIN_EXEC "${TAVOLIN_EXEC}")
   set(TAVOLIN_EXEC "\"${TAVOLIN_EXEC}\"")
 endif()
-string(REPLACE "\\" "\\\\" TAVOLIN_TRY_EXEC "${TAVOLIN_TRY_EXEC}")
+string(REPLACE "%" "%%" TAVOLIN_EXEC "${TAVOLIN_EXEC}")
+foreach(key TAVOLIN_EXEC TAVOLIN_TRY_EXEC)
+  string(REPLACE "\\" "\\\\" ${key} "${${key}}")
+  string(REPLACE "\n" "\\n" ${key} "${${key}}")
+  string(REPLACE "\t" "\\t" ${key} "${${key}}")
+  string(REPLACE "\r" "\\r" ${key} "${${key}}")
+endforeach()
 set(entry "$ENV{DESTDIR}${tavolin_applications_dir}/tavolin2.desktop")
 message(STATUS "Installing: ${entry}")
 # A folder made here gets 0755, not what the umask says (Debian 13's 002

@@ -5,8 +5,8 @@
 # formats) and, for a RELEASE that is not this machine's, one for that release
 # on deb.debian.org. read_debian_sources fills deb_src_package from
 # scripts/debian-sources.txt, and fetch_source PKG FOLDER unpacks one package
-# there and goes into its tree. It expects a log function and uses sudo when not
-# root.
+# there and goes into its tree. open_cache and step are the rest the two
+# builds share. It expects a log function and uses sudo when not root.
 deb_src_sudo=()
 [[ $(id -u) -eq 0 ]] || deb_src_sudo=(sudo)
 deb_src_keyring=/usr/share/keyrings/debian-archive-keyring.gpg
@@ -55,26 +55,30 @@ deb_src_configured() {
 
 ensure_deb_src() {
   deb_src_found "$@" && return 0
-  local tmp f
-  tmp=$(mktemp -d)
-  shopt -s nullglob
-  if ! deb_src_configured; then
-    deb_src_sources >"$tmp/deb-src.sources"
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-      [[ $f == */tavolin2-deb-src.list || ! -f $f ]] && continue
-      sed -n '/debian\|ubuntu/s/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f"
-    done >"$tmp/deb-src.list"
-  fi
-  shopt -u nullglob
-  deb_src_releases "$@" >>"$tmp/deb-src.sources"
-  [[ -s $tmp/deb-src.sources ]] &&
-    "${deb_src_sudo[@]}" install -m 644 "$tmp/deb-src.sources" \
-      /etc/apt/sources.list.d/tavolin2-deb-src.sources
-  [[ -s $tmp/deb-src.list ]] &&
-    "${deb_src_sudo[@]}" install -m 644 "$tmp/deb-src.list" \
-      /etc/apt/sources.list.d/tavolin2-deb-src.list
-  rm -rf "$tmp"
-  log "added deb-src entries under /etc/apt/sources.list.d/tavolin2-deb-src.*"
+  local f
+  # A subshell, so that its temporary folder goes however it ends.
+  (
+    tmp=$(mktemp -d)
+    trap 'rm -rf "$tmp"' EXIT
+    shopt -s nullglob
+    if ! deb_src_configured; then
+      deb_src_sources >"$tmp/deb-src.sources"
+      for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ $f == */tavolin2-deb-src.list || ! -f $f ]] && continue
+        sed -n '/debian\|ubuntu/s/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f"
+      done >"$tmp/deb-src.list"
+    fi
+    shopt -u nullglob
+    deb_src_releases "$@" >>"$tmp/deb-src.sources"
+    added=()
+    for f in sources list; do
+      [[ -s $tmp/deb-src.$f ]] || continue
+      "${deb_src_sudo[@]}" install -m 644 "$tmp/deb-src.$f" \
+        "/etc/apt/sources.list.d/tavolin2-deb-src.$f"
+      added+=("/etc/apt/sources.list.d/tavolin2-deb-src.$f")
+    done
+    [[ ${#added[@]} -eq 0 ]] || log "added deb-src entries in ${added[*]}"
+  )
   "${deb_src_sudo[@]}" apt-get update -qq
   for f in "$@"; do
     deb_src_found "$f" || { log "no source package $f in the archive"; exit 1; }
@@ -100,4 +104,33 @@ fetch_source() {
   apt-get source -qq "${deb_src_package[$pkg]}" >fetch.log 2>&1 ||
     { cat fetch.log >&2; log "apt-get source ${deb_src_package[$pkg]} failed"; exit 1; }
   cd "$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
+}
+
+# open_cache [--cached], with cache, prefix, stamp and hash set: takes the
+# cache's lock for the rest of the script, so one build runs at a time and a
+# second caller waits and then finds it done; ends the script printing the
+# prefix when its stamp says it is finished, and under --cached, when it is
+# not, with status 3.
+open_cache() {
+  # configure and make cannot take a prefix with white space in it.
+  [[ $cache != *[[:space:]]* ]] || { log "white space in the cache's path '$cache': set TAVOLIN_CACHE"; exit 1; }
+  mkdir -p "$cache"
+  exec 9>"$cache/.lock"
+  flock 9
+  if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
+    echo "$prefix"
+    exit 0
+  fi
+  if [[ ${1:-} == --cached ]]; then
+    log "no finished libraries in $prefix: scripts/${0##*/} (run by make test) builds them"
+    exit 3
+  fi
+}
+
+# step NAME COMMAND...: runs one build step with its output in NAME.log, which
+# is shown when it fails.
+step() {
+  local name=$1
+  shift
+  "$@" >"$name.log" 2>&1 || { tail -40 "$name.log" >&2; log "$name failed in $PWD"; exit 1; }
 }

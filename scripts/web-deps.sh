@@ -3,9 +3,11 @@
 # Builds the browser build's libraries - SDL 1.2 with our browser back end
 # (web/sdl/), SDL_mixer 1.2 and the libmikmod it plays XM with - from
 # Debian's own source packages (scripts/debian-sources.txt), Debian's patches
-# applied, with emcc into a prefix outside the clone, and prints that prefix. A stamp holding the hash
-# of this script and of web/sdl/ marks a finished prefix, so later runs only
-# print it.
+# applied, with emcc into a prefix outside the clone, and prints that prefix.
+# Each version of this script and of web/sdl/, with each emcc, builds into a
+# prefix named by their hash, so clones at different versions sharing one
+# cache never wipe each other's libraries (under 2 MB each); a stamp in it
+# marks it finished, so later runs only print it.
 #   scripts/web-deps.sh          build when needed, print the prefix
 #   scripts/web-deps.sh --cached print the prefix if it is built, else fail
 #                                (status 3) without fetching anything
@@ -14,40 +16,24 @@ set -Eeuo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 backend=$(cd "$here/../web/sdl" && pwd)
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/web
-prefix=$cache/prefix
-stamp=$prefix/.complete
-hash=$(cat "$here/web-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt" "$backend"/* |
-  sha256sum | cut -d' ' -f1)
-jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
-cflags=(-O2 -DNDEBUG)
 # emcc's JavaScript tools need Debian's node modules (acorn), which a Node.js
 # from elsewhere does not look for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# Another emcc builds anew: its first line names its version.
+compiler=$(emcc --version 2>/dev/null | sed -n 1p || true)
+hash=$( (cat "$here/web-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt" "$backend"/*
+  echo "$compiler") | sha256sum | cut -d' ' -f1)
+prefix=$cache/prefix-${hash:0:16}
+stamp=$prefix/.complete
+jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
+cflags=(-O2 -DNDEBUG)
 
-mkdir -p "$cache"
-exec 9>"$cache/.lock"
-flock 9
 log() { echo "web-deps: $*" >&2; }
 trap 'log "stopped: line $LINENO of ${BASH_SOURCE[0]##*/} failed"' ERR
-if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
-  echo "$prefix"
-  exit 0
-fi
-if [[ ${1:-} == --cached ]]; then
-  log "no finished libraries in $prefix: scripts/web-deps.sh (run by make test) builds them"
-  exit 3
-fi
-command -v emcc >/dev/null || { log "emcc missing (scripts/packages-web.txt)"; exit 1; }
 source "$here/deb-src.sh"
-
+open_cache "$@"
+command -v emcc >/dev/null || { log "emcc missing (scripts/packages-web.txt)"; exit 1; }
 read_debian_sources
-
-
-step() {
-  local name=$1
-  shift
-  "$@" >"$name.log" 2>&1 || { tail -40 "$name.log" >&2; log "$name failed in $PWD"; exit 1; }
-}
 
 # Compiles the named C files (relative to the current folder) into objects
 # under obj/, in parallel, and archives them as the given library.

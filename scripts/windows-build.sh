@@ -18,7 +18,8 @@ host=x86_64-w64-mingw32
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 
 [[ -f $icon ]] || { echo "windows-build: no icon at $icon" >&2; exit 1; }
-prefix=$("$root/scripts/windows-deps.sh")
+# TAVOLIN_WINDOWS_CACHED=1 (the tests) uses the libraries only if already built.
+prefix=$("$root/scripts/windows-deps.sh" ${TAVOLIN_WINDOWS_CACHED:+--cached})
 
 cmake -S "$root" -B "$out/cross" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DTAVOLIN_MINGW_PREFIX="$prefix" -DTAVOLIN_WINDOWS_ICON="$icon" -DCMAKE_BUILD_TYPE=Release >/dev/null

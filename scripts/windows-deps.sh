@@ -3,37 +3,31 @@
 # Cross-builds the intro's Windows libraries - SDL 1.2, SDL_mixer 1.2 and the
 # libmikmod it plays XM with - from Debian's own source packages, Debian's
 # patches applied, into a mingw prefix outside the clone, and prints that
-# prefix. Each version of this script builds into a prefix named by its hash,
-# so clones at different versions sharing one cache never wipe each other's
-# libraries (5 MB each); a stamp in it marks it finished, so later runs (CI)
-# only print it.
+# prefix. Each version of this script, with each cross compiler, builds into a
+# prefix named by their hash, so clones at different versions sharing one cache
+# never wipe each other's libraries (5 MB each); a stamp in it marks it
+# finished, so later runs (CI) only print it.
 #   scripts/windows-deps.sh          build when needed, print the prefix
+#   scripts/windows-deps.sh --cached print the prefix if it is built, else fail
+#                                    (status 3) without fetching anything
 #   TAVOLIN_CACHE=/some/dir ...      cache somewhere else than ~/.cache/tavolin2
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 host=x86_64-w64-mingw32
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/mingw
-hash=$(cat "$here/windows-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt" | sha256sum |
-  cut -d' ' -f1)
+# Another cross compiler builds anew: its first line names its version.
+compiler=$($host-gcc --version 2>/dev/null | sed -n 1p || true)
+hash=$( (cat "$here/windows-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt"
+  echo "$compiler") | sha256sum | cut -d' ' -f1)
 prefix=$cache/prefix-${hash:0:16}
 stamp=$prefix/.complete
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 
-# One build at a time per cache; a second caller waits and then finds it done.
-mkdir -p "$cache"
-exec 9>"$cache/.lock"
-flock 9
-if [[ -f $stamp && $(cat "$stamp") == "$hash" ]]; then
-  echo "$prefix"
-  exit 0
-fi
-
 log() { echo "windows-deps: $*" >&2; }
-command -v $host-gcc >/dev/null || { log "$host-gcc missing (scripts/packages-windows.txt)"; exit 1; }
-
 source "$here/deb-src.sh"
+open_cache "$@"
+command -v $host-gcc >/dev/null || { log "$host-gcc missing (scripts/packages-windows.txt)"; exit 1; }
 read_debian_sources
-
 
 # The zip ships each library's licence as its Debian source package states it,
 # with the source package's name and version, kept here beside the DLLs.
@@ -42,13 +36,6 @@ record_source() {
   mkdir -p "$doc"
   cp debian/copyright "$doc/copyright"
   dpkg-parsechangelog -S Version >"$doc/version"
-}
-
-# Runs one build step with its output in a log that is shown when it fails.
-step() {
-  local name=$1
-  shift
-  "$@" >"$name.log" 2>&1 || { tail -40 "$name.log" >&2; log "$name failed in $PWD"; exit 1; }
 }
 
 # Debian's rules regenerate the build system (dh_autoreconf), so the patches

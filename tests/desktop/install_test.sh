@@ -4,8 +4,8 @@
 # desktop entry that validates and names the command by its full path, a
 # manual page man reads, and the `tavolin2` command starting the intro from
 # another folder (dummy drivers; ended with SIGTERM once it runs). Then the
-# command's folder and the entry for a /usr prefix and for a home folder
-# whose path holds a space.
+# command's folder and the entry for a /usr prefix and for home folders
+# whose paths hold characters an entry's Exec= must quote or escape.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -48,16 +48,20 @@ DESTDIR=$work/usr-stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix /usr >"$wo
 grep -qx 'Exec=/usr/games/tavolin2' "$work/usr-stage/usr/share/applications/tavolin2.desktop" &&
     pass "under /usr: Exec=/usr/games/tavolin2" || fail "under /usr: another Exec="
 
-# A home folder with a space: Exec= quotes the path, and the quoted command
-# starts the intro as a menu would: from the home folder, with a PATH
-# that lacks ~/.local/bin.
-home="$work/John Doe"
-cmake --install "$TAVOLIN_BUILD_DIR" --prefix "$home/.local" >"$work/install-home.log"
-entry=$home/.local/share/applications/tavolin2.desktop
-desktop-file-validate "$entry" && pass "home entry validates" || fail "home entry does not validate"
-exec_line=$(sed -n 's/^Exec=//p' "$entry")
-[[ $exec_line == "\"$home/.local/bin/tavolin2\"" ]] && pass "home Exec= is the quoted full path" ||
-    fail "home Exec=$exec_line"
+# Home folders with a space, and with a quote and a % but no space: Exec=
+# quotes the path, a % doubled (one alone starts a field code).
+for name in "it's_100%" "John Doe"; do
+    home="$work/$name"
+    cmake --install "$TAVOLIN_BUILD_DIR" --prefix "$home/.local" >"$work/install-home.log"
+    entry=$home/.local/share/applications/tavolin2.desktop
+    desktop-file-validate "$entry" && pass "entry in $name validates" || fail "entry in $name does not validate"
+    exec_line=$(sed -n 's/^Exec=//p' "$entry")
+    want="\"$home/.local/bin/tavolin2\""
+    [[ $exec_line == "${want//%/%%}" ]] && pass "Exec= in $name is the quoted full path" ||
+        fail "Exec= in $name: $exec_line"
+done
+# The last one's quoted command starts the intro as a menu would: from the
+# home folder, with a PATH that lacks ~/.local/bin.
 [[ $res == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$res"/* "$home/.local/share/tavolin2/res/"
 eval "set -- $exec_line"
 # (A sanitized build's own ASAN_OPTIONS go through: the menu's environment

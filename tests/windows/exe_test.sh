@@ -5,6 +5,7 @@
 # DLL it loads that Windows does not have, all of it inside the zip too.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+need_package
 exe=$pkg/tavolin2.exe
 [[ -f $exe ]] || { echo "FAIL: no $exe (windows_build failed?)"; exit 1; }
 

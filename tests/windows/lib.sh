@@ -4,6 +4,8 @@
 # build tree that has made none.
 host=x86_64-w64-mingw32
 pkg=$TAVOLIN_WINDOWS_OUT/tavolin2-windows
+# Where windows_build, skipping, leaves its reason.
+skipped=$TAVOLIN_WINDOWS_OUT/build-skipped
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavolin2-wintest.XXXXXX")
 failures=0
 cleanups=()
@@ -19,6 +21,8 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 skip() { echo "SKIPPED: $*"; exit 77; }
+# The package's tests skip, for the same reason, when windows_build did.
+need_package() { [[ ! -f $skipped ]] || skip "no package: $(cat "$skipped")"; }
 
 finish()
 {

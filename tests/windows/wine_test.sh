@@ -5,6 +5,7 @@
 # ESC, then exits with status 0 and has written nothing into its folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+need_package
 for tool in wine Xvfb xdotool xprop xdpyinfo unzip; do
     command -v "$tool" >/dev/null || skip "$tool not installed (scripts/packages-windows.txt)"
 done

@@ -61,9 +61,10 @@
 #define HAVE_SSCANF 1
 #define HAVE_SNPRINTF 1
 #define HAVE_VSNPRINTF 1
+/* No HAVE_SIGNAL_H, so no signal handlers: a page has no SIGINT, and SDL's
+ * parachute has nothing to restore. */
 
-/* No signal handlers: a page has no SIGINT, and SDL's parachute has
- * nothing to restore. */
+/* A page has no CD-ROM drive, loads no shared objects and runs one thread. */
 #define SDL_CDROM_DISABLED 1
 #define SDL_LOADSO_DISABLED 1
 #define SDL_THREADS_DISABLED 1

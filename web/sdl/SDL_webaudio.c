@@ -34,7 +34,16 @@ EM_JS(int, web_audio_open, (int freq, int channels, int samples), {
     } catch (e) {
         return 0;
     }
-    var node = context.createScriptProcessor(samples, 0, channels);
+    /* A buffer size other than a power of two from 256 to 16384 throws:
+     * then the intro runs without sound. */
+    var node;
+    try {
+        node = context.createScriptProcessor(samples, 0, channels);
+        node.connect(context.destination);
+    } catch (e) {
+        context.close();
+        return 0;
+    }
     node.onaudioprocess = function(e)
     {
         var out = e.outputBuffer;
@@ -48,7 +57,6 @@ EM_JS(int, web_audio_open, (int freq, int channels, int samples), {
         if (Module['onAudio'])
             Module['onAudio'](stream);
     };
-    node.connect(context.destination);
     context.resume();
     Module.webAudio = {context : context, node : node};
     return 1;
@@ -110,8 +118,12 @@ static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec* wanted)
     this->hidden->opened = wanted;
     device_open = this;
     if (!web_audio_open(wanted->freq, wanted->channels, wanted->samples)) {
-        SDL_SetError("This browser has no Web Audio at %d Hz", wanted->freq);
+        SDL_SetError("Web Audio cannot be opened at %d Hz with buffers of %d samples",
+                     wanted->freq, wanted->samples);
         device_open = NULL;
+        /* SDL closes only a device that opened: the buffer goes here. */
+        SDL_FreeAudioMem(this->hidden->mixbuf);
+        this->hidden->mixbuf = NULL;
         return -1;
     }
     return 1; /* no audio thread */

@@ -225,9 +225,9 @@ static void show_progress(Progress& p, int done, int total)
 // Start-up
 //-----------------------------------------------------------------------------
 
-// Opened as the intro opens it: 22,050 Hz, signed 16-bit, stereo, 1,024-frame
-// buffers, the module looping. Unlike the intro, the tool does not go on
-// without it.
+// Opened and loaded as the intro does it: 22,050 Hz, signed 16-bit, stereo,
+// 1,024-frame buffers, the module checked and looping. Unlike the intro, the
+// tool does not go on without it.
 static bool open_music(IntroState& s)
 {
     if (Mix_OpenAudio(mix_rate, AUDIO_S16LSB, 2, 1024) < 0) {
@@ -239,12 +239,16 @@ static bool open_music(IntroState& s)
         report("the mixer did not open the built-in device");
         return false;
     }
-    s.music = Mix_LoadMUS(music_path);
-    if (s.music == nullptr) {
-        report("cannot load %s: %s", music_path, Mix_GetError());
+    Why why;
+    bool refused = false;
+    if (!load_music(s, why, refused)) {
+        report("cannot load %s: %s", music_path, why.text);
         return false;
     }
-    Mix_PlayMusic(s.music, -1);
+    if (Mix_PlayMusic(s.music, -1) < 0) {
+        report("cannot play %s: %s", music_path, Mix_GetError());
+        return false;
+    }
     return true;
 }
 

@@ -24,7 +24,6 @@ extern "C" {
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -49,13 +48,6 @@ struct VideoOptions {
     bool lossless = false;
     int poster_frame = -1; // >= 0: one frame as a PNG instead of a video
 };
-
-volatile std::sig_atomic_t stop_requested = 0;
-
-void stop_signal_handler(int)
-{
-    stop_requested = 1;
-}
 
 } // namespace
 
@@ -263,6 +255,12 @@ static SDL_Surface* make_screen()
 // Rendering
 //-----------------------------------------------------------------------------
 
+static bool report_interrupted(const VideoOptions& opt)
+{
+    report("interrupted; %s not written", opt.output.c_str());
+    return false;
+}
+
 static bool render_video(IntroState& s, const VideoOptions& opt)
 {
     if (!open_music(s))
@@ -288,8 +286,8 @@ static bool render_video(IntroState& s, const VideoOptions& opt)
     int done = 0;
     bool ok = true;
     while (ok && done < opt.frames) {
-        if (stop_requested) {
-            report("interrupted; %s not written", opt.output.c_str());
+        if (stop_pending()) {
+            report_interrupted(opt);
             ok = false;
             break;
         }
@@ -309,8 +307,11 @@ static bool render_video(IntroState& s, const VideoOptions& opt)
 
 static bool render_poster(IntroState& s, const VideoOptions& opt)
 {
-    for (int k = 0; k <= opt.poster_frame; ++k)
+    for (int k = 0; k <= opt.poster_frame; ++k) {
+        if (stop_pending())
+            return report_interrupted(opt);
         compose_frame(s);
+    }
     Canvas canvas;
     make_canvas(canvas, window_width * opt.scale, window_height * opt.scale, opt.scale);
     paint_screen(canvas, screen);
@@ -319,19 +320,22 @@ static bool render_poster(IntroState& s, const VideoOptions& opt)
 
 int main(int argc, char* argv[])
 {
+    // Before loading, which a stop cuts short, and before SDL claims the signals.
+    install_stop_signals();
     VideoOptions opt;
     int status = 0;
     if (!parse_options(argc, argv, opt, status))
         return status;
     // Every failure gets one line of ours; the libraries' own chatter is off.
     av_log_set_level(AV_LOG_QUIET);
-    std::signal(SIGINT, stop_signal_handler);
-    std::signal(SIGTERM, stop_signal_handler);
 
     IntroState s;
     reset_effects(s);
-    if (!load_pictures(s))
+    if (!load_pictures(s)) {
+        if (stop_pending())
+            report_interrupted(opt);
         return 1;
+    }
     SDL_Surface* frame = make_screen();
     attach_screen(frame);
     if (!prepare_pictures(s)) {

@@ -8,7 +8,7 @@
 //   Options     usage, parse_options
 //   Progress    show_progress
 //   Start-up    open_music, make_screen
-//   Rendering   render_video, render_poster, main
+//   Rendering   write_frames, render_video, render_poster, main
 #include "canvas.h"
 #include "draw/pixel.h"
 #include "intro.h"
@@ -261,6 +261,26 @@ static bool report_interrupted(const VideoOptions& opt)
     return false;
 }
 
+// The frames one by one, each picture with its 40 ms of sound.
+static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const VideoOptions& opt)
+{
+    std::array<std::int16_t, 2 * samples_per_frame> sound = {};
+    Progress progress;
+    progress.shown = isatty(STDERR_FILENO) == 1;
+    progress.start = progress.last = std::chrono::steady_clock::now();
+    for (int done = 0; done < opt.frames;) {
+        if (stop_pending())
+            return report_interrupted(opt);
+        compose_frame(s);
+        paint_screen(canvas, screen);
+        pull_mix(sound.data(), samples_per_frame);
+        if (!write_picture(out, canvas) || !write_sound(out, sound.data(), samples_per_frame))
+            return false;
+        show_progress(progress, ++done, opt.frames);
+    }
+    return true;
+}
+
 static bool render_video(IntroState& s, const VideoOptions& opt)
 {
     if (!open_music(s))
@@ -274,33 +294,8 @@ static bool render_video(IntroState& s, const VideoOptions& opt)
     settings.lossless = opt.lossless;
     settings.mix_rate = mix_rate;
     VideoOutput out;
-    if (!open_output(out, settings)) {
-        discard_output(out);
-        return false;
-    }
-
-    std::array<std::int16_t, 2 * samples_per_frame> sound = {};
-    Progress progress;
-    progress.shown = isatty(STDERR_FILENO) == 1;
-    progress.start = progress.last = std::chrono::steady_clock::now();
-    int done = 0;
-    bool ok = true;
-    while (ok && done < opt.frames) {
-        if (stop_pending()) {
-            report_interrupted(opt);
-            ok = false;
-            break;
-        }
-        compose_frame(s);
-        paint_screen(canvas, screen);
-        pull_mix(sound.data(), samples_per_frame);
-        ok = write_picture(out, canvas) && write_sound(out, sound.data(), samples_per_frame);
-        if (!ok)
-            break;
-        show_progress(progress, ++done, opt.frames);
-    }
-    if (ok)
-        ok = finish_output(out);
+    const bool ok =
+        open_output(out, settings) && write_frames(s, canvas, out, opt) && finish_output(out);
     discard_output(out);
     return ok;
 }

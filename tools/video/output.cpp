@@ -393,11 +393,10 @@ bool finish_output(VideoOutput& o)
     r = avio_closep(&o.format->pb);
     if (r < 0)
         return fail_write(o.settings.path, r);
-    if (!rename_into_place(o.temp_path, o.settings.path))
-        return false;
+    // Renamed, or removed by rename_into_place: discard_output has no file to remove.
+    const bool renamed = rename_into_place(o.temp_path, o.settings.path);
     o.temp_path.clear();
-    discard_output(o);
-    return true;
+    return renamed;
 }
 
 void discard_output(VideoOutput& o)

@@ -36,7 +36,8 @@ namespace {
 constexpr int frames_per_second = 25;
 constexpr int mix_rate = 22050;
 constexpr int samples_per_frame = mix_rate / frames_per_second; // 882: 40 ms
-constexpr int most_frames = 24 * 3600 * frames_per_second;      // a day
+constexpr int most_seconds = 24 * 3600;                         // a day
+constexpr int most_frames = most_seconds * frames_per_second;
 constexpr const char* music_path = "res/zozom.xm";
 
 struct VideoOptions {
@@ -89,6 +90,12 @@ static bool usage_error(const char* what, const char* arg)
     return false;
 }
 
+// The same with the bound the value broke written after what.
+static bool bound_error(const char* what, int bound, const char* arg)
+{
+    return usage_error((what + std::to_string(bound)).c_str(), arg);
+}
+
 // A whole number in [low, high], nothing else in the text.
 static bool read_count(const char* text, long low, long high, int& value)
 {
@@ -106,7 +113,7 @@ static bool read_seconds(const char* text, int& frames)
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !(v > 0) || v > most_frames / 25.0)
+    if (errno != 0 || end == text || *end != '\0' || !(v > 0) || v > most_seconds)
         return false;
     // A hair below whole frames, so "4.8" stays 120 frames despite rounding.
     frames = int(v * frames_per_second - 1e-6) + 1;
@@ -149,11 +156,11 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
             break;
         case 'f':
             if (!read_count(optarg, 1, most_frames, opt.frames))
-                return usage_error("frames must be a whole number from 1 to 2160000", optarg);
+                return bound_error("frames must be a whole number from 1 to ", most_frames, optarg);
             break;
         case 't':
             if (!read_seconds(optarg, opt.frames))
-                return usage_error("seconds must be above 0 and at most 86400", optarg);
+                return bound_error("seconds must be above 0 and at most ", most_seconds, optarg);
             break;
         case 's':
             if (!read_size(optarg, opt))
@@ -164,7 +171,8 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
             break;
         case poster_option:
             if (!read_count(optarg, 0, most_frames - 1, opt.poster_frame))
-                return usage_error("poster frame must be a whole number from 0 to 2159999", optarg);
+                return bound_error("poster frame must be a whole number from 0 to ",
+                                   most_frames - 1, optarg);
             break;
         case 'h':
             usage();

@@ -4,7 +4,7 @@
 //
 // Index
 //   Start-up    load_pictures, free_pictures, open_window, prepare_pictures,
-//               start_music, reset_effects
+//               load_music, start_music, reset_effects
 //   One frame   compose_frame, handle_events, run_frame
 //   Shutdown    shut_down
 //   Process     request_stop, stop_pending, install_stop_signals,
@@ -228,6 +228,26 @@ static void free_music(IntroState& s)
 
 // Told the type, SDL_mixer hands the file to its module player alone: no MP3,
 // Ogg or MIDI decoder guesses at it.
+bool load_music(IntroState& s, Why& why, bool& refused)
+{
+    refused = false;
+    if (!read_media_file(music_path, module_file_limit, s.music_file, why))
+        return false;
+    if (!check_xm(s.music_file, why)) {
+        refused = true;
+        free_music(s);
+        return false;
+    }
+    s.music_stream = SDL_RWFromConstMem(s.music_file.data, int(s.music_file.size));
+    s.music = Mix_LoadMUSType_RW(s.music_stream, MUS_MOD, 0);
+    if (s.music == nullptr) {
+        std::snprintf(why.text, sizeof why.text, "%s", Mix_GetError());
+        free_music(s);
+        return false;
+    }
+    return true;
+}
+
 void start_music(IntroState& s)
 {
     if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) < 0) {
@@ -235,20 +255,9 @@ void start_music(IntroState& s)
         return;
     }
     Why why;
-    if (!read_media_file(music_path, module_file_limit, s.music_file, why)) {
-        warn_silent("cannot load", why.text);
-        return;
-    }
-    if (!check_xm(s.music_file, why)) {
-        warn_silent("cannot play", why.text);
-        free_music(s);
-        return;
-    }
-    s.music_stream = SDL_RWFromConstMem(s.music_file.data, int(s.music_file.size));
-    s.music = Mix_LoadMUSType_RW(s.music_stream, MUS_MOD, 0);
-    if (s.music == nullptr) {
-        warn_silent("cannot load", Mix_GetError());
-        free_music(s);
+    bool refused = false;
+    if (!load_music(s, why, refused)) {
+        warn_silent(refused ? "cannot play" : "cannot load", why.text);
         return;
     }
     Mix_PlayMusic(s.music, -1);

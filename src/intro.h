@@ -51,6 +51,11 @@ bool open_window(IntroState& s);
 // format (load/picture_format.h); after open_window, before the first frame.
 // False, with one line and nothing left loaded, when memory runs out.
 bool prepare_pictures(IntroState& s);
+// Reads the module whole, checks it is a sound XM module and hands it to
+// SDL_mixer's module player alone; after Mix_OpenAudio. False, with the reason
+// in why and nothing left loaded, when it cannot be read or loaded, or, with
+// refused set, when the check turns it down.
+bool load_music(IntroState& s, Why& why, bool& refused);
 // Opens audio and starts the module looping; the intro goes on silent (with one
 // warning line) when either fails, or when the file is not a sound XM module.
 // Only the module player ever reads the file.

@@ -22,6 +22,7 @@ extern "C" {
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -106,6 +107,20 @@ ToolRun run_tool(const std::string& folder, const std::vector<std::string>& args
 {
     ToolProcess p = start_tool(folder, args, limits);
     return finish_tool(p);
+}
+
+bool catches_stop_signals(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+            const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1));
+            return (caught & wanted) == wanted;
+        }
+    }
+    return false;
 }
 
 //-----------------------------------------------------------------------------

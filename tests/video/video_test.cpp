@@ -427,6 +427,10 @@ TEST_P(BadInputTest, OneLineEachStatusAndNoFile)
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputTest, ::testing::ValuesIn(bad_inputs),
                          [](const auto& info) { return std::string(info.param.name); });
 
+//-----------------------------------------------------------------------------
+// Interruption
+//-----------------------------------------------------------------------------
+
 // Interrupted mid-render: the temporary file goes too.
 TEST(VideoInterrupted, LeavesNoFile)
 {
@@ -443,5 +447,25 @@ TEST(VideoInterrupted, LeavesNoFile)
     ASSERT_TRUE(under_way) << run.errors;
     EXPECT_EQ(run.status, 1) << run.errors;
     EXPECT_NE(run.errors.find("interrupted"), std::string::npos) << run.errors;
+    EXPECT_EQ(folder_names(folder), std::vector<std::string>{});
+}
+
+// A poster of the last frame a day holds takes minutes to reach; a SIGINT
+// taken at any point of the loading or the frame steps ends it, writing nothing.
+TEST(VideoInterrupted, PosterWritesNothing)
+{
+    const std::string folder = scratch_folder("interrupted-poster");
+    const std::string file = folder + "/p.png";
+    ToolProcess tool = start_tool(build_dir(), {"--poster", "2159999", "-o", file});
+    ASSERT_GT(tool.pid, 0);
+    // The bound only keeps a tool that never installs its handlers from hanging the test.
+    for (int i = 0; i < 12'000 && !catches_stop_signals(tool.pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool catching = catches_stop_signals(tool.pid);
+    kill(tool.pid, SIGINT);
+    const ToolRun run = finish_tool(tool);
+    ASSERT_TRUE(catching) << run.errors;
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_EQ(run.errors, "tavolin2-video: interrupted; " + file + " not written\n");
     EXPECT_EQ(folder_names(folder), std::vector<std::string>{});
 }

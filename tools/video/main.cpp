@@ -8,7 +8,7 @@
 //   Options     usage, parse_options
 //   Progress    show_progress
 //   Start-up    open_music, make_screen
-//   Rendering   render_video, render_poster, main
+//   Rendering   write_frames, render_video, render_poster, main
 #include "canvas.h"
 #include "draw/pixel.h"
 #include "intro.h"
@@ -24,7 +24,6 @@ extern "C" {
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +36,8 @@ namespace {
 constexpr int frames_per_second = 25;
 constexpr int mix_rate = 22050;
 constexpr int samples_per_frame = mix_rate / frames_per_second; // 882: 40 ms
-constexpr int most_frames = 24 * 3600 * frames_per_second;      // a day
+constexpr int most_seconds = 24 * 3600;                         // a day
+constexpr int most_frames = most_seconds * frames_per_second;
 constexpr const char* music_path = "res/zozom.xm";
 
 struct VideoOptions {
@@ -49,13 +49,6 @@ struct VideoOptions {
     bool lossless = false;
     int poster_frame = -1; // >= 0: one frame as a PNG instead of a video
 };
-
-volatile std::sig_atomic_t stop_requested = 0;
-
-void stop_signal_handler(int)
-{
-    stop_requested = 1;
-}
 
 } // namespace
 
@@ -97,6 +90,12 @@ static bool usage_error(const char* what, const char* arg)
     return false;
 }
 
+// The same with the bound the value broke written after what.
+static bool bound_error(const char* what, int bound, const char* arg)
+{
+    return usage_error((what + std::to_string(bound)).c_str(), arg);
+}
+
 // A whole number in [low, high], nothing else in the text.
 static bool read_count(const char* text, long low, long high, int& value)
 {
@@ -114,7 +113,7 @@ static bool read_seconds(const char* text, int& frames)
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text, &end);
-    if (errno != 0 || end == text || *end != '\0' || !(v > 0) || v > most_frames / 25.0)
+    if (errno != 0 || end == text || *end != '\0' || !(v > 0) || v > most_seconds)
         return false;
     // A hair below whole frames, so "4.8" stays 120 frames despite rounding.
     frames = int(v * frames_per_second - 1e-6) + 1;
@@ -157,11 +156,11 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
             break;
         case 'f':
             if (!read_count(optarg, 1, most_frames, opt.frames))
-                return usage_error("frames must be a whole number from 1 to 2160000", optarg);
+                return bound_error("frames must be a whole number from 1 to ", most_frames, optarg);
             break;
         case 't':
             if (!read_seconds(optarg, opt.frames))
-                return usage_error("seconds must be above 0 and at most 86400", optarg);
+                return bound_error("seconds must be above 0 and at most ", most_seconds, optarg);
             break;
         case 's':
             if (!read_size(optarg, opt))
@@ -172,7 +171,8 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
             break;
         case poster_option:
             if (!read_count(optarg, 0, most_frames - 1, opt.poster_frame))
-                return usage_error("poster frame must be a whole number from 0 to 2159999", optarg);
+                return bound_error("poster frame must be a whole number from 0 to ",
+                                   most_frames - 1, optarg);
             break;
         case 'h':
             usage();
@@ -225,9 +225,9 @@ static void show_progress(Progress& p, int done, int total)
 // Start-up
 //-----------------------------------------------------------------------------
 
-// Opened as the intro opens it: 22,050 Hz, signed 16-bit, stereo, 1,024-frame
-// buffers, the module looping. Unlike the intro, the tool does not go on
-// without it.
+// Opened and loaded as the intro does it: 22,050 Hz, signed 16-bit, stereo,
+// 1,024-frame buffers, the module checked and looping. Unlike the intro, the
+// tool does not go on without it.
 static bool open_music(IntroState& s)
 {
     if (Mix_OpenAudio(mix_rate, AUDIO_S16LSB, 2, 1024) < 0) {
@@ -239,12 +239,16 @@ static bool open_music(IntroState& s)
         report("the mixer did not open the built-in device");
         return false;
     }
-    s.music = Mix_LoadMUS(music_path);
-    if (s.music == nullptr) {
-        report("cannot load %s: %s", music_path, Mix_GetError());
+    Why why;
+    bool refused = false;
+    if (!load_music(s, why, refused)) {
+        report("cannot load %s: %s", music_path, why.text);
         return false;
     }
-    Mix_PlayMusic(s.music, -1);
+    if (Mix_PlayMusic(s.music, -1) < 0) {
+        report("cannot play %s: %s", music_path, Mix_GetError());
+        return false;
+    }
     return true;
 }
 
@@ -259,6 +263,32 @@ static SDL_Surface* make_screen()
 // Rendering
 //-----------------------------------------------------------------------------
 
+static bool report_interrupted(const VideoOptions& opt)
+{
+    report("interrupted; %s not written", opt.output.c_str());
+    return false;
+}
+
+// The frames one by one, each picture with its 40 ms of sound.
+static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const VideoOptions& opt)
+{
+    std::array<std::int16_t, 2 * samples_per_frame> sound = {};
+    Progress progress;
+    progress.shown = isatty(STDERR_FILENO) == 1;
+    progress.start = progress.last = std::chrono::steady_clock::now();
+    for (int done = 0; done < opt.frames;) {
+        if (stop_pending())
+            return report_interrupted(opt);
+        compose_frame(s);
+        paint_screen(canvas, screen);
+        pull_mix(sound.data(), samples_per_frame);
+        if (!write_picture(out, canvas) || !write_sound(out, sound.data(), samples_per_frame))
+            return false;
+        show_progress(progress, ++done, opt.frames);
+    }
+    return true;
+}
+
 static bool render_video(IntroState& s, const VideoOptions& opt)
 {
     if (!open_music(s))
@@ -272,41 +302,19 @@ static bool render_video(IntroState& s, const VideoOptions& opt)
     settings.lossless = opt.lossless;
     settings.mix_rate = mix_rate;
     VideoOutput out;
-    if (!open_output(out, settings)) {
-        discard_output(out);
-        return false;
-    }
-
-    std::array<std::int16_t, 2 * samples_per_frame> sound = {};
-    Progress progress;
-    progress.shown = isatty(STDERR_FILENO) == 1;
-    progress.start = progress.last = std::chrono::steady_clock::now();
-    int done = 0;
-    bool ok = true;
-    while (ok && done < opt.frames) {
-        if (stop_requested) {
-            report("interrupted; %s not written", opt.output.c_str());
-            ok = false;
-            break;
-        }
-        compose_frame(s);
-        paint_screen(canvas, screen);
-        pull_mix(sound.data(), samples_per_frame);
-        ok = write_picture(out, canvas) && write_sound(out, sound.data(), samples_per_frame);
-        if (!ok)
-            break;
-        show_progress(progress, ++done, opt.frames);
-    }
-    if (ok)
-        ok = finish_output(out);
+    const bool ok =
+        open_output(out, settings) && write_frames(s, canvas, out, opt) && finish_output(out);
     discard_output(out);
     return ok;
 }
 
 static bool render_poster(IntroState& s, const VideoOptions& opt)
 {
-    for (int k = 0; k <= opt.poster_frame; ++k)
+    for (int k = 0; k <= opt.poster_frame; ++k) {
+        if (stop_pending())
+            return report_interrupted(opt);
         compose_frame(s);
+    }
     Canvas canvas;
     make_canvas(canvas, window_width * opt.scale, window_height * opt.scale, opt.scale);
     paint_screen(canvas, screen);
@@ -315,19 +323,22 @@ static bool render_poster(IntroState& s, const VideoOptions& opt)
 
 int main(int argc, char* argv[])
 {
+    // Before loading, which a stop cuts short, and before SDL claims the signals.
+    install_stop_signals();
     VideoOptions opt;
     int status = 0;
     if (!parse_options(argc, argv, opt, status))
         return status;
     // Every failure gets one line of ours; the libraries' own chatter is off.
     av_log_set_level(AV_LOG_QUIET);
-    std::signal(SIGINT, stop_signal_handler);
-    std::signal(SIGTERM, stop_signal_handler);
 
     IntroState s;
     reset_effects(s);
-    if (!load_pictures(s))
+    if (!load_pictures(s)) {
+        if (stop_pending())
+            report_interrupted(opt);
         return 1;
+    }
     SDL_Surface* frame = make_screen();
     attach_screen(frame);
     if (!prepare_pictures(s)) {

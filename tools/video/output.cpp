@@ -105,7 +105,12 @@ static AVCodecContext* new_encoder(const char* name, const AVCodec** codec)
         fail("no encoder", std::string(name) + " is missing from this FFmpeg");
         return nullptr;
     }
-    return avcodec_alloc_context3(*codec);
+    AVCodecContext* ctx = avcodec_alloc_context3(*codec);
+    if (ctx == nullptr) {
+        const std::string what = std::string("cannot start the ") + name + " encoder";
+        fail_av(what.c_str(), AVERROR(ENOMEM));
+    }
+    return ctx;
 }
 
 static AVStream* add_stream(VideoOutput& o, AVCodecContext* ctx)
@@ -176,7 +181,9 @@ static bool open_picture(VideoOutput& o)
         if (o.to_picture == nullptr)
             return fail("cannot set up the picture stream", "no pixel converter");
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(o.to_picture, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        if (sws_setColorspaceDetails(o.to_picture, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16) < 0)
+            return fail("cannot set up the picture stream",
+                        "no full-range to limited-range BT.709 conversion");
     }
     return true;
 }
@@ -299,9 +306,12 @@ bool write_picture(VideoOutput& o, const Canvas& canvas)
         return fail_av("the picture encoder failed", AVERROR(ENOMEM));
     const uint8_t* src[4] = {reinterpret_cast<const uint8_t*>(canvas.pixels.data())};
     const int src_pitch[4] = {canvas.width * 4};
-    if (o.to_picture != nullptr)
-        sws_scale(o.to_picture, src, src_pitch, 0, canvas.height, f->data, f->linesize);
-    else
+    if (o.to_picture != nullptr) {
+        const int r =
+            sws_scale(o.to_picture, src, src_pitch, 0, canvas.height, f->data, f->linesize);
+        if (r < 0)
+            return fail_av("the pixel converter failed", r);
+    } else
         av_image_copy_plane(f->data[0], f->linesize[0], src[0], src_pitch[0], src_pitch[0],
                             canvas.height);
     f->pts = o.pictures_sent++;
@@ -315,7 +325,12 @@ static bool encode_queued(VideoOutput& o, int n)
     if (av_frame_make_writable(f) < 0)
         return fail_av("the sound encoder failed", AVERROR(ENOMEM));
     f->nb_samples = n;
-    av_audio_fifo_read(o.sound_queue, reinterpret_cast<void**>(f->data), n);
+    const int got = av_audio_fifo_read(o.sound_queue, reinterpret_cast<void**>(f->data), n);
+    if (got < 0)
+        return fail_av("the sound queue failed", got);
+    if (got != n)
+        return fail("the sound queue failed",
+                    std::to_string(got) + " of " + std::to_string(n) + " samples read");
     f->pts = o.samples_sent;
     o.samples_sent += n;
     return send_and_write(o, o.sound_codec, o.sound_stream, f);
@@ -378,11 +393,10 @@ bool finish_output(VideoOutput& o)
     r = avio_closep(&o.format->pb);
     if (r < 0)
         return fail_write(o.settings.path, r);
-    if (!rename_into_place(o.temp_path, o.settings.path))
-        return false;
+    // Renamed, or removed by rename_into_place: discard_output has no file to remove.
+    const bool renamed = rename_into_place(o.temp_path, o.settings.path);
     o.temp_path.clear();
-    discard_output(o);
-    return true;
+    return renamed;
 }
 
 void discard_output(VideoOutput& o)
@@ -452,8 +466,10 @@ static bool encode_png(const Canvas& canvas, AVPacket* packet)
 bool write_png(const std::string& path, const Canvas& canvas)
 {
     AVPacket* packet = av_packet_alloc();
+    if (packet == nullptr)
+        return fail_av("cannot encode the picture", AVERROR(ENOMEM));
     std::string temp;
-    bool ok = packet != nullptr && encode_png(canvas, packet) && make_temp_beside(path, temp);
+    bool ok = encode_png(canvas, packet) && make_temp_beside(path, temp);
     if (ok) {
         std::FILE* f = std::fopen(temp.c_str(), "wb");
         bool written = f != nullptr

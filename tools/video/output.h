@@ -49,13 +49,15 @@ struct VideoOutput {
 };
 
 // Each prints one line naming the cause and returns false on failure; after a
-// failure only discard_output may follow.
+// failure only discard_output may follow. The caller frees the output with
+// discard_output once, whether it failed or was finished.
 bool open_output(VideoOutput& o, const OutputSettings& settings);
 bool write_picture(VideoOutput& o, const Canvas& canvas);
 bool write_sound(VideoOutput& o, const std::int16_t* samples, int frames);
 // Drains the encoders, completes the file and gives it its final name.
 bool finish_output(VideoOutput& o);
-// Frees everything and removes the temporary file.
+// Frees everything and removes the temporary file, if it is still there: a
+// finished file has its final name and stays.
 void discard_output(VideoOutput& o);
 
 // One canvas as a PNG file, under a temporary name and renamed likewise.

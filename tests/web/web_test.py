@@ -211,10 +211,13 @@ def test_sound(b, base):
     os.unlink(raw)
 
     ready(b, base + "tavolin2.html")
+    # Each buffer comes with the audio clock's time it plays at, so the rate
+    # is measured on that clock: a stall of the page's main thread delays the
+    # callbacks but not the times their buffers play at.
     b.evaluate("""
       window.kept = []; window.times = [];
-      Module.onAudio = function (s) {
-        times.push(performance.now());
+      Module.onAudio = function (s, at) {
+        times.push(at);
         if (kept.length < %d) kept.push(new Int16Array(s));
       };""" % buffers)
     b.click()
@@ -224,7 +227,7 @@ def test_sound(b, base):
     b.wait_for("times.length > %d" % calls, timeout=60, step=0.2)
     context = b.evaluate("[Module.webAudio.context.state, Module.webAudio.context.sampleRate]")
     check(context == ["running", 22050], "an AudioContext runs at 22,050 Hz (%s)" % context)
-    span = b.evaluate("times[%d] - times[10]" % calls) / 1000
+    span = b.evaluate("times[%d] - times[10]" % calls)
     rate = (calls - 10) * 1024 / span
     check(abs(rate / 22050 - 1) < 0.02, "the callback mixes 22,050 frames a second, "
           "within 2 %% (%.0f over %.1f s)" % (rate, span))

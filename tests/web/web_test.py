@@ -135,15 +135,15 @@ def within_one(frame, native):
 
 def native_frames(frames):
     """Frames from the native intro on SDL's dummy video driver."""
-    out = tempfile.mkdtemp(prefix="tavolin2-frames.")
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    subprocess.run([os.environ["TAVOLIN_FRAME_DUMP"], "render", out + "/frame",
-                    *map(str, frames)], cwd=os.environ["TAVOLIN_BUILD_DIR"], env=env,
-                   check=True)
     result = {}
-    for f in frames:
-        with open("%s/frame.%d" % (out, f), "rb") as dump:
-            result[f] = dump.read()[8:]   # after the slide rectangle
+    with tempfile.TemporaryDirectory(prefix="tavolin2-frames.") as out:
+        subprocess.run([os.environ["TAVOLIN_FRAME_DUMP"], "render", out + "/frame",
+                        *map(str, frames)], cwd=os.environ["TAVOLIN_BUILD_DIR"], env=env,
+                       check=True)
+        for f in frames:
+            with open("%s/frame.%d" % (out, f), "rb") as dump:
+                result[f] = dump.read()[8:]   # after the slide rectangle
     return result
 
 
@@ -202,13 +202,13 @@ def samples(data):
 
 def test_sound(b, base):
     buffers = 60
-    raw = tempfile.mktemp(prefix="tavolin2-mix.")
-    subprocess.run([os.environ["TAVOLIN_NATIVE_MIX"], os.environ["TAVOLIN_RES_DIR"]
-                    + "/zozom.xm", raw, str(buffers * 1024)], check=True,
-                   stderr=subprocess.DEVNULL)
-    with open(raw, "rb") as f:
-        native = samples(f.read())
-    os.unlink(raw)
+    with tempfile.TemporaryDirectory(prefix="tavolin2-mix.") as out:
+        raw = out + "/mix"
+        subprocess.run([os.environ["TAVOLIN_NATIVE_MIX"], os.environ["TAVOLIN_RES_DIR"]
+                        + "/zozom.xm", raw, str(buffers * 1024)], check=True,
+                       stderr=subprocess.DEVNULL)
+        with open(raw, "rb") as f:
+            native = samples(f.read())
 
     ready(b, base + "tavolin2.html")
     # Each buffer comes with the audio clock's time it plays at, so the rate

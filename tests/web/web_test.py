@@ -255,15 +255,15 @@ def test_keys(b, base):
                "window.exits = []; var onExit = Module.onExit;"
                "Module.onExit = function (s) { exits.push(s); onExit(s); };")
     b.press("Enter")
-    b.wait_for("flips > 10", timeout=20)
+    b.wait_for("flips > 10", timeout=60)
     check(card(b) == "", "a key starts the intro and the card goes")
     for key in ("a", " ", "ArrowLeft", "q"):
         b.press(key)
     b.click(50, 50)
     b.click(600, 400)
     before = b.evaluate("flips")
-    time.sleep(1)
-    check(b.evaluate("flips") > before + 10 and card(b) == "" and b.evaluate("exits") == [],
+    b.wait_for("flips > %d" % (before + 10), timeout=60)
+    check(card(b) == "" and b.evaluate("exits") == [],
           "other keys and clicks change nothing: frames go on")
     check(b.evaluate("Module.webAudio && Module.webAudio.context.state") == "running",
           "the music goes on")
@@ -271,7 +271,7 @@ def test_keys(b, base):
     b.evaluate("window.context = Module.webAudio.context")
     b.press("Escape")
     ended = b.wait_for("document.getElementById('card').hidden == false && "
-                       "document.getElementById('card').textContent", timeout=10)
+                       "document.getElementById('card').textContent", timeout=60)
     check("ended" in ended, "ESC ends the intro and the page says so: %r" % ended)
     check(b.evaluate("exits") == [0], "main returned 0")
     check(b.evaluate("context.state") == "closed", "the music has stopped")

@@ -41,6 +41,6 @@ screenshot "$window" "$work/shot.bmp"
     pass "every intro pixel is a sharp $scale x $scale block" || fail "the picture is not crisp"
 
 xdotool key Escape
-wait_exit 2
+wait_exit "$hang_limit"
 [[ $exit_status == 0 ]] && pass "ESC ends it" || fail "after ESC: exit status $exit_status"
 finish

@@ -295,9 +295,7 @@ bool run_tool(const std::vector<std::string>& argv, const std::string& cwd,
               const std::vector<std::string>& env, std::string& output)
 {
     Child child = spawn(argv, cwd, env);
-    const std::optional<int> status = wait_exit(child, 60s);
-    if (!status)
-        kill_child(child);
+    const std::optional<int> status = wait_or_kill(child, hang_limit);
     output = child.stderr_text;
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }

@@ -212,8 +212,7 @@ def test_sound(b, base):
 
     ready(b, base + "tavolin2.html")
     # Each buffer comes with the audio clock's time it plays at, so the rate
-    # is measured on that clock: a stall of the page's main thread delays the
-    # callbacks but not the times their buffers play at.
+    # is measured on that clock rather than the page's.
     b.evaluate("""
       window.kept = []; window.times = [];
       Module.onAudio = function (s, at) {
@@ -227,8 +226,17 @@ def test_sound(b, base):
     b.wait_for("times.length > %d" % calls, timeout=60, step=0.2)
     context = b.evaluate("[Module.webAudio.context.state, Module.webAudio.context.sampleRate]")
     check(context == ["running", 22050], "an AudioContext runs at 22,050 Hz (%s)" % context)
-    span = b.evaluate("times[%d] - times[10]" % calls)
-    rate = (calls - 10) * 1024 / span
+    # Chromium reads that clock when it hands the event to the page's main
+    # thread, so after a stall there the next callbacks' times are late, never
+    # early. Near each end of the run, the callback least behind a steady
+    # 1,024-frame step is the one taken.
+    times = b.evaluate("times.slice(0, %d)" % (calls + 1))
+
+    def least_late(ks):
+        return min(ks, key=lambda k: times[k] - k * 1024 / 22050)
+    first, last = least_late(range(10, 40)), least_late(range(calls - 30, calls + 1))
+    span = times[last] - times[first]
+    rate = (last - first) * 1024 / span
     check(abs(rate / 22050 - 1) < 0.02, "the callback mixes 22,050 frames a second, "
           "within 2 %% (%.0f over %.1f s)" % (rate, span))
     mixed = b.evaluate("""(function () {

@@ -16,16 +16,14 @@ compat=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/sdl12-compat
 [[ -f $build/res/back.dat ]] || { echo "compat_cost.sh: no $build/res; build first" >&2; exit 1; }
 
 work=$(mktemp -d /tmp/tavolin-compat.XXXXXX)
-xvfb_pid=
+source "$(dirname "$0")/../tests/support/xvfb.sh"
 cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
-display=:$(cat "$work/display")
+start_xvfb 1920x1080x24 || exit 1
+display=$DISPLAY
 
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 percent() { awk -v a="$1" -v b="$2" -v hz="$(getconf CLK_TCK)" -v s="$seconds" \

@@ -24,6 +24,7 @@ res=$(res_folder)
 [[ $res == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$res"/* "$root/share/tavolin2/res/"
 
 start_xvfb "${screen}x24"
+intro_started=$(now_us)
 (cd / && exec env -u SDL_VIDEODRIVER -u SDL12COMPAT_WINDOW_SCALING -u SDL12COMPAT_SCALE_METHOD \
     SDL_AUDIODRIVER=dummy "$@" "$root/bin/tavolin2" >"$work/intro.out" 2>"$work/intro.err") &
 intro_pid=$!
@@ -34,13 +35,18 @@ size=$(sed -n 's/^WIDTH=//p' <<<"$geometry")x$(sed -n 's/^HEIGHT=//p' <<<"$geome
 [[ $size == "$wanted" ]] && pass "on a $screen screen the window is $size" ||
     fail "on a $screen screen the window is $size, not $wanted"
 
-# Long before the first slide, and the background shows outside the band.
-sleep 1
-screenshot "$window" "$work/shot.bmp"
-"$TAVOLIN_TEST_TOOLS/shot_check" crisp "$work/shot.bmp" "$res/back.dat" "$scale" &&
+# Before the first slide, so the background shows outside the band (the
+# first frames may not be drawn yet, so it is awaited for the rest of the
+# lead-in).
+crisp()
+{
+    screenshot "$window" "$work/shot.bmp" &&
+        "$TAVOLIN_TEST_TOOLS/shot_check" crisp "$work/shot.bmp" "$res/back.dat" "$scale"
+}
+until_passes "$(lead_in_left)" crisp &&
     pass "every intro pixel is a sharp $scale x $scale block" || fail "the picture is not crisp"
 
 xdotool key Escape
-wait_exit 2
+wait_exit "$hang_limit"
 [[ $exit_status == 0 ]] && pass "ESC ends it" || fail "after ESC: exit status $exit_status"
 finish

@@ -101,12 +101,57 @@ make_run_folder()
     echo "$run"
 }
 
+# The clock in microseconds.
+now_us()
+{
+    echo "${EPOCHREALTIME/[.,]/}"
+}
+
+# seconds_since MICROSECONDS: whole seconds gone by since that time (from
+# now_us), rounded up.
+seconds_since()
+{
+    echo $((($(now_us) - $1 + 999999) / 1000000))
+}
+
+# until_passes SECONDS COMMAND...: runs COMMAND until it succeeds or SECONDS
+# have gone by since the call, and returns its last status; at least one try
+# is made. Only the last try's output is shown.
+until_passes()
+{
+    local deadline=$(($(now_us) + $1 * 1000000)) status
+    shift
+    while :; do
+        status=0
+        "$@" >"$work/try.out" 2>&1 || status=$?
+        if ((status == 0 || $(now_us) >= deadline)); then
+            cat "$work/try.out"
+            return "$status"
+        fi
+        sleep 0.1
+    done
+}
+
+# The slides begin at frame 274 and frames are never faster than 40 ms, so
+# for the first 9 s after the intro starts (intro_started, from now_us) the
+# screen shows only the background and the scroller.
+lead_in_seconds=9
+intro_started=
+
 # start_intro FOLDER: the real program, in FOLDER, on the private display.
 start_intro()
 {
+    intro_started=$(now_us)
     (cd "$1" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
         "$TAVOLIN_BUILD_DIR/tavolin2" >"$work/intro.out" 2>"$work/intro.err") &
     intro_pid=$!
+}
+
+# lead_in_left: the seconds of the lead-in still ahead (0 once it is over).
+lead_in_left()
+{
+    local left=$((lead_in_seconds - $(seconds_since "$intro_started")))
+    echo $((left > 0 ? left : 0))
 }
 
 # Prints the intro's window id once it is mapped; fails after hang_limit.

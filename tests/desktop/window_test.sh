@@ -36,32 +36,34 @@ cursor=$("$TAVOLIN_TEST_TOOLS/x_probe" cursor)
 [[ $cursor == visible* ]] && pass "cursor visible over the root ($cursor)" ||
     fail "cursor over the root: $cursor"
 xdotool mousemove --window "$window" --sync 160 120
-sleep 0.3
-cursor=$("$TAVOLIN_TEST_TOOLS/x_probe" cursor)
-[[ $cursor == blank* ]] && pass "cursor blank over the window ($cursor)" ||
+cursor_blank()
+{
+    cursor=$("$TAVOLIN_TEST_TOOLS/x_probe" cursor)
+    [[ $cursor == blank* ]]
+}
+until_passes "$hang_limit" cursor_blank && pass "cursor blank over the window ($cursor)" ||
     fail "cursor over the window: $cursor"
 
 # --- the picture --------------------------------------------------------------
-# Well inside the lead-in (the first letters need 90 frames), and long before
-# the slides begin at frame 274.
-sleep 1.5
-screenshot "$window" "$work/early.bmp"
-"$TAVOLIN_TEST_TOOLS/shot_check" background "$work/early.bmp" "$back" &&
+# Before the slides begin (the first frames may not be drawn yet, so it is
+# awaited for the rest of the lead-in).
+background_shown()
+{
+    screenshot "$window" "$work/early.bmp" &&
+        "$TAVOLIN_TEST_TOOLS/shot_check" background "$work/early.bmp" "$back"
+}
+until_passes "$(lead_in_left)" background_shown &&
     pass "background shown outside the band" || fail "background not shown"
 
 # Frames are never faster than 40 ms but may be slower, so the letters are
 # awaited rather than timed.
-letters=no
-for _ in $(seq $((hang_limit * 2))); do
-    screenshot "$window" "$work/scroller.bmp"
-    if "$TAVOLIN_TEST_TOOLS/shot_check" scroller "$work/scroller.bmp" "$back" >"$work/scroller.log"; then
-        letters=yes
-        break
-    fi
-    sleep 0.5
-done
-cat "$work/scroller.log"
-[[ $letters == yes ]] && pass "scroller letters in the band" || fail "no scroller letters in the band"
+letters_shown()
+{
+    screenshot "$window" "$work/scroller.bmp" &&
+        "$TAVOLIN_TEST_TOOLS/shot_check" scroller "$work/scroller.bmp" "$back"
+}
+until_passes "$hang_limit" letters_shown && pass "scroller letters in the band" ||
+    fail "no scroller letters in the band"
 
 # --- what does not end it -----------------------------------------------------
 xdotool windowfocus --sync "$window" 2>/dev/null || true

@@ -103,9 +103,13 @@ Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
             std::signal(sig, SIG_DFL);
         setpgid(0, 0);
+        // No O_CLOEXEC: where 0 or 1 was closed, the open takes its number
+        // and the dup2 onto itself would leave the flag on it.
         const int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(null_fd, 1);
+        if (null_fd > 2)
+            close(null_fd);
         if (err == Stderr::closed)
             close(2);
         else
@@ -294,10 +298,13 @@ bool XServer::start()
     const int child = fork();
     if (child == 0) {
         setpgid(0, 0);
+        // Closed before fd 3 is set up, which it may be numbered.
         const int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(null_fd, 1);
         dup2(null_fd, 2);
+        if (null_fd > 2)
+            close(null_fd);
         if (ready[1] == 3)
             fcntl(3, F_SETFD, 0);
         else

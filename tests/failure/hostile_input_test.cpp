@@ -183,7 +183,7 @@ struct Surroundings {
     bool x11;       // in a real window under Xvfb (the X connection matters)
     bool bad_music; // so that there is a warning to write
     int stop_signal;
-    std::chrono::milliseconds stop_after; // once the stop handlers are in
+    std::chrono::milliseconds stop_after; // once the stop handlers (and any window) are in
 };
 
 const Surroundings surroundings[] = {
@@ -227,6 +227,17 @@ TEST_P(OddSurroundings, EndsCleanlyOnItsStopSignal)
     Child child = spawn({intro_binary()}, dir.path, env, row.err);
     ASSERT_TRUE(wait_until([&] { return handles_stop_signals(child.pid); }, hang_limit))
         << "no stop handlers";
+    if (row.x11) {
+        // The X connection is open once the window is there; the wait after
+        // it is for the warning to be written.
+        Display* d = connect_display(x.display());
+        const Window window = d != nullptr ? wait_for_window(d, "Tavolin 2", hang_limit) : 0;
+        if (d != nullptr)
+            disconnect_display(d);
+        if (window == 0)
+            kill_child(child);
+        ASSERT_NE(window, 0u) << "no window titled \"Tavolin 2\"";
+    }
     const std::optional<int> early = wait_exit(child, row.stop_after);
     ASSERT_FALSE(early) << "ended by itself: " << describe_status(*early) << "\n"
                         << child.stderr_text;
@@ -284,9 +295,7 @@ bool run_tool(const std::vector<std::string>& argv, const std::string& cwd,
               const std::vector<std::string>& env, std::string& output)
 {
     Child child = spawn(argv, cwd, env);
-    const std::optional<int> status = wait_exit(child, 60s);
-    if (!status)
-        kill_child(child);
+    const std::optional<int> status = wait_or_kill(child, hang_limit);
     output = child.stderr_text;
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }

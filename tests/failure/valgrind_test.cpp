@@ -48,7 +48,9 @@ TEST(Valgrind, TwoThousandFramesCleanAndLeakFree)
     std::ifstream(count) >> shown;
     EXPECT_EQ(shown, frames + 1);
     EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
-    RecordProperty("valgrind_summary", report.substr(report.find("HEAP SUMMARY")));
+    // The whole log where valgrind wrote no summary (it failed to start, or was killed).
+    const std::size_t summary = report.find("HEAP SUMMARY");
+    RecordProperty("valgrind_summary", report.substr(summary == std::string::npos ? 0 : summary));
 }
 
 } // namespace

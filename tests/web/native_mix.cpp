@@ -33,12 +33,14 @@ int main(int argc, char* argv[])
         return 1;
     }
     // The device writes silence from the open on; loading the module takes
-    // long enough for many buffers, so the count starts at the play call,
-    // with two buffers to spare for the one being mixed then.
+    // long enough for many buffers, so the count starts after the play call,
+    // with two buffers to spare for the one being mixed then. Counted from
+    // after the call, a pause of this process can only add buffers of music
+    // to the file, never leave fewer than asked for.
+    Mix_PlayMusic(music, -1);
     struct stat st = {};
     stat(argv[2], &st);
     const long end = st.st_size + bytes + 2 * 4096;
-    Mix_PlayMusic(music, -1);
     while (stat(argv[2], &st) == 0 && st.st_size < end)
         SDL_Delay(5);
     Mix_HaltMusic();

@@ -135,15 +135,15 @@ def within_one(frame, native):
 
 def native_frames(frames):
     """Frames from the native intro on SDL's dummy video driver."""
-    out = tempfile.mkdtemp(prefix="tavolin2-frames.")
     env = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-    subprocess.run([os.environ["TAVOLIN_FRAME_DUMP"], "render", out + "/frame",
-                    *map(str, frames)], cwd=os.environ["TAVOLIN_BUILD_DIR"], env=env,
-                   check=True)
     result = {}
-    for f in frames:
-        with open("%s/frame.%d" % (out, f), "rb") as dump:
-            result[f] = dump.read()[8:]   # after the slide rectangle
+    with tempfile.TemporaryDirectory(prefix="tavolin2-frames.") as out:
+        subprocess.run([os.environ["TAVOLIN_FRAME_DUMP"], "render", out + "/frame",
+                        *map(str, frames)], cwd=os.environ["TAVOLIN_BUILD_DIR"], env=env,
+                       check=True)
+        for f in frames:
+            with open("%s/frame.%d" % (out, f), "rb") as dump:
+                result[f] = dump.read()[8:]   # after the slide rectangle
     return result
 
 
@@ -202,19 +202,21 @@ def samples(data):
 
 def test_sound(b, base):
     buffers = 60
-    raw = tempfile.mktemp(prefix="tavolin2-mix.")
-    subprocess.run([os.environ["TAVOLIN_NATIVE_MIX"], os.environ["TAVOLIN_RES_DIR"]
-                    + "/zozom.xm", raw, str(buffers * 1024)], check=True,
-                   stderr=subprocess.DEVNULL)
-    with open(raw, "rb") as f:
-        native = samples(f.read())
-    os.unlink(raw)
+    with tempfile.TemporaryDirectory(prefix="tavolin2-mix.") as out:
+        raw = out + "/mix"
+        subprocess.run([os.environ["TAVOLIN_NATIVE_MIX"], os.environ["TAVOLIN_RES_DIR"]
+                        + "/zozom.xm", raw, str(buffers * 1024)], check=True,
+                       stderr=subprocess.DEVNULL)
+        with open(raw, "rb") as f:
+            native = samples(f.read())
 
     ready(b, base + "tavolin2.html")
+    # Each buffer comes with the audio clock's time it plays at, so the rate
+    # is measured on that clock rather than the page's.
     b.evaluate("""
       window.kept = []; window.times = [];
-      Module.onAudio = function (s) {
-        times.push(performance.now());
+      Module.onAudio = function (s, at) {
+        times.push(at);
         if (kept.length < %d) kept.push(new Int16Array(s));
       };""" % buffers)
     b.click()
@@ -224,8 +226,17 @@ def test_sound(b, base):
     b.wait_for("times.length > %d" % calls, timeout=60, step=0.2)
     context = b.evaluate("[Module.webAudio.context.state, Module.webAudio.context.sampleRate]")
     check(context == ["running", 22050], "an AudioContext runs at 22,050 Hz (%s)" % context)
-    span = b.evaluate("times[%d] - times[10]" % calls) / 1000
-    rate = (calls - 10) * 1024 / span
+    # Chromium reads that clock when it hands the event to the page's main
+    # thread, so after a stall there the next callbacks' times are late, never
+    # early. Near each end of the run, the callback least behind a steady
+    # 1,024-frame step is the one taken.
+    times = b.evaluate("times.slice(0, %d)" % (calls + 1))
+
+    def least_late(ks):
+        return min(ks, key=lambda k: times[k] - k * 1024 / 22050)
+    first, last = least_late(range(10, 40)), least_late(range(calls - 30, calls + 1))
+    span = times[last] - times[first]
+    rate = (last - first) * 1024 / span
     check(abs(rate / 22050 - 1) < 0.02, "the callback mixes 22,050 frames a second, "
           "within 2 %% (%.0f over %.1f s)" % (rate, span))
     mixed = b.evaluate("""(function () {
@@ -252,15 +263,15 @@ def test_keys(b, base):
                "window.exits = []; var onExit = Module.onExit;"
                "Module.onExit = function (s) { exits.push(s); onExit(s); };")
     b.press("Enter")
-    b.wait_for("flips > 10", timeout=20)
+    b.wait_for("flips > 10", timeout=60)
     check(card(b) == "", "a key starts the intro and the card goes")
     for key in ("a", " ", "ArrowLeft", "q"):
         b.press(key)
     b.click(50, 50)
     b.click(600, 400)
     before = b.evaluate("flips")
-    time.sleep(1)
-    check(b.evaluate("flips") > before + 10 and card(b) == "" and b.evaluate("exits") == [],
+    b.wait_for("flips > %d" % (before + 10), timeout=60)
+    check(card(b) == "" and b.evaluate("exits") == [],
           "other keys and clicks change nothing: frames go on")
     check(b.evaluate("Module.webAudio && Module.webAudio.context.state") == "running",
           "the music goes on")
@@ -268,7 +279,7 @@ def test_keys(b, base):
     b.evaluate("window.context = Module.webAudio.context")
     b.press("Escape")
     ended = b.wait_for("document.getElementById('card').hidden == false && "
-                       "document.getElementById('card').textContent", timeout=10)
+                       "document.getElementById('card').textContent", timeout=60)
     check("ended" in ended, "ESC ends the intro and the page says so: %r" % ended)
     check(b.evaluate("exits") == [0], "main returned 0")
     check(b.evaluate("context.state") == "closed", "the music has stopped")

@@ -9,7 +9,8 @@
  * The AudioContext runs at the asked rate, so no resampling happens here;
  * the 16-bit samples become floats and nothing else changes. The page must
  * open the device while handling a click or a key: browsers start sound
- * only then. Module.onAudio, when a page sets it, sees every buffer. */
+ * only then. Module.onAudio, when a page sets it, sees every buffer, with the
+ * audio clock's time at which that buffer plays. */
 #include "SDL_config.h"
 
 #include "SDL_audio.h"
@@ -55,7 +56,7 @@ EM_JS(int, web_audio_open, (int freq, int channels, int samples), {
                 data[i] = stream[i * channels + c] / 32768;
         }
         if (Module['onAudio'])
-            Module['onAudio'](stream);
+            Module['onAudio'](stream, e.playbackTime);
     };
     context.resume();
     Module.webAudio = {context : context, node : node};

@@ -16,6 +16,7 @@
 
 #include "intro.h"
 #include "support/media.h"
+#include "support/process.h"
 
 // ---- folders --------------------------------------------------------------
 
@@ -55,8 +56,6 @@ std::optional<int> wait_exit(Child& child, std::chrono::milliseconds timeout);
 std::optional<int> wait_or_kill(Child& child, std::chrono::milliseconds timeout);
 // Kills and reaps a child that is still running (test clean-up).
 void kill_child(Child& child);
-// True once the process has a handler of its own for SIGINT and SIGTERM.
-bool handles_stop_signals(int pid);
 // How long a test waits for what must happen (a window, an exit, a warning)
 // before calling it a hang. Passing never waits this long, and a loaded
 // machine only takes longer, so it is generous; how many frames a stop takes

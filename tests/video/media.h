@@ -37,9 +37,6 @@ struct ToolProcess {
 ToolProcess start_tool(const std::string& folder, const std::vector<std::string>& args,
                        ToolLimits limits = {});
 ToolRun finish_tool(ToolProcess& p);
-// True once the process has handlers of its own for SIGINT and SIGTERM
-// (read from /proc), so a signal sent now is taken, not fatal.
-bool catches_stop_signals(int pid);
 
 struct StreamInfo {
     std::string codec;   // decoder name: "h264", "aac", "ffv1", "flac", "png"

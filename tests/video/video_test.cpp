@@ -4,6 +4,7 @@
 // it with one line, the right status and no file.
 #include "media.h"
 #include "pass.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -459,9 +460,9 @@ TEST(VideoInterrupted, PosterWritesNothing)
     ToolProcess tool = start_tool(build_dir(), {"--poster", "2159999", "-o", file});
     ASSERT_GT(tool.pid, 0);
     // The bound only keeps a tool that never installs its handlers from hanging the test.
-    for (int i = 0; i < 12'000 && !catches_stop_signals(tool.pid); ++i)
+    for (int i = 0; i < 12'000 && !handles_stop_signals(tool.pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const bool catching = catches_stop_signals(tool.pid);
+    const bool catching = handles_stop_signals(tool.pid);
     kill(tool.pid, SIGINT);
     const ToolRun run = finish_tool(tool);
     ASSERT_TRUE(catching) << run.errors;

@@ -250,7 +250,7 @@ bool load_music(IntroState& s, Why& why, bool& refused)
 
 void start_music(IntroState& s)
 {
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) < 0) {
+    if (Mix_OpenAudio(mix_rate, mix_format, mix_channels, mix_buffer_frames) < 0) {
         std::fprintf(stderr, "tavolin2: no audio (%s); running without music\n", Mix_GetError());
         return;
     }

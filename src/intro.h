@@ -51,6 +51,12 @@ bool open_window(IntroState& s);
 // format (load/picture_format.h); after open_window, before the first frame.
 // False, with one line and nothing left loaded, when memory runs out.
 bool prepare_pictures(IntroState& s);
+// The mixer as the intro opens it: 22,050 Hz, signed 16-bit little-endian
+// stereo, 1,024-frame buffers. The video renderer opens it the same way.
+constexpr int mix_rate = 22050;
+constexpr Uint16 mix_format = AUDIO_S16LSB;
+constexpr int mix_channels = 2;
+constexpr int mix_buffer_frames = 1024;
 // Reads the module whole, checks it is a sound XM module and hands it to
 // SDL_mixer's module player alone; after Mix_OpenAudio. False, with the reason
 // in why and nothing left loaded, when it cannot be read or loaded, or, with

@@ -34,7 +34,6 @@ extern "C" {
 namespace {
 
 constexpr int frames_per_second = 25;
-constexpr int mix_rate = 22050;
 constexpr int samples_per_frame = mix_rate / frames_per_second; // 882: 40 ms
 constexpr int most_seconds = 24 * 3600;                         // a day
 constexpr int most_frames = most_seconds * frames_per_second;
@@ -230,12 +229,12 @@ static void show_progress(Progress& p, int done, int total)
 // tool does not go on without it.
 static bool open_music(IntroState& s)
 {
-    if (Mix_OpenAudio(mix_rate, AUDIO_S16LSB, 2, 1024) < 0) {
+    if (Mix_OpenAudio(mix_rate, mix_format, mix_channels, mix_buffer_frames) < 0) {
         report("cannot open the mixer: %s", Mix_GetError());
         return false;
     }
-    if (!mixer_device_open() || mixer_device_rate() != mix_rate || mixer_device_channels() != 2
-        || !mixer_device_is_s16()) {
+    if (!mixer_device_open() || mixer_device_rate() != mix_rate
+        || mixer_device_channels() != mix_channels || !mixer_device_is_s16()) {
         report("the mixer did not open the built-in device");
         return false;
     }

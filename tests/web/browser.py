@@ -73,10 +73,13 @@ class Browser:
             flags.append("--no-sandbox")
 
         # The pipe ends are close-on-exec; the copies dup2 makes on 3 and 4
-        # are not, so exactly those two reach the browser.
+        # are not, so exactly those two reach the browser. The ends may be 3
+        # or 4 themselves (with no other descriptor open), where dup2 would
+        # leave them close-on-exec or overwrite one: copies above them first.
         def child_fds():
-            os.dup2(to_browser_r, 3)
-            os.dup2(from_browser_w, 4)
+            read_end, write_end = os.dup(to_browser_r), os.dup(from_browser_w)
+            os.dup2(read_end, 3)
+            os.dup2(write_end, 4)
 
         self.stderr = None if os.environ.get("WEB_TEST_VERBOSE") else tempfile.TemporaryFile()
         self.process = subprocess.Popen([find_chromium(), *flags, "about:blank"],

@@ -6,7 +6,7 @@
 #   make bench          the frame benchmarks, built for speed in build-bench/
 #   make package        the Debian package, build/tavolin2_*.deb
 #   make windows        the Windows program, build/windows/tavolin2-windows.zip
-#   make web            the intro for a browser, build/web/tavolin2.html and its files
+#   make web            the intro for a browser, the site build/web/ (index.html)
 #   make video          the intro as a 1080p video, build/video/tavolin2.mp4
 #   make test-sanitize  every test again under ASan and UBSan, in build-sanitize/
 # Every configure step names the options its folder needs, so build/ holds the

@@ -35,7 +35,8 @@ WRAP = """
 def main():
     page = sys.argv[1] if len(sys.argv) > 1 else "build/web"
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 20
-    files = ("tavolin2.html", "tavolin2.js", "tavolin2.wasm", "tavolin2.data", "favicon.png")
+    files = ("index.html", "poster.png", "tavolin2.js", "tavolin2.wasm", "tavolin2.data",
+             "favicon.png")
     total = 0
     for name in files:
         size = os.path.getsize(os.path.join(page, name))
@@ -46,7 +47,7 @@ def main():
     base = browser.serve(page)
     with browser.Browser() as b:
         b.call("Page.addScriptToEvaluateOnNewDocument", session=True, source=WRAP)
-        b.open(base + "tavolin2.html")
+        b.open(base + "index.html")
         b.wait_for("document.getElementById('card').textContent.indexOf('Click') == 0")
         b.evaluate("window.flips = []; Module.onFrame = function () {"
                    " flips.push(performance.now()); }")

@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the intro for the browser and puts together what a web server serves:
-#   OUT/tavolin2.html, tavolin2.js, tavolin2.wasm, tavolin2.data, favicon.png
-# with the cross build tree beside it in OUT-cross/.
-# Usage: scripts/web-build.sh OUT RES ICON
-#   OUT   folder for the page
-#   RES   the host build's res/ folder, packed into tavolin2.data
-#   ICON  a PNG that becomes the page's favicon
+# Builds the intro for the browser and puts together the site a web server
+# serves, OUT/:
+#   index.html                the page: poster, title, play control, progress
+#   tavolin2.js, tavolin2.wasm, tavolin2.data   the program and res/
+#   tavolin2-standalone.html  all of it in one page that plays from disk
+#   poster.png, favicon.png
+# and beside each a .gz (gzip -9n) and, where brotli is installed, a .br, for
+# hosts that serve pre-compressed files. The same sources give the same bytes
+# in every file, wherever the clone lies. The cross build tree is OUT-cross/.
+# Usage: scripts/web-build.sh OUT RES ICON POSTER
+#   OUT     folder for the site, emptied first
+#   RES     the host build's res/ folder, packed into tavolin2.data
+#   ICON    a PNG that becomes the page's favicon
+#   POSTER  the title frame as a 320 x 240 PNG (tools/poster)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[[ $# -eq 3 ]] || { echo "usage: $0 OUT RES ICON" >&2; exit 2; }
+[[ $# -eq 4 ]] || { echo "usage: $0 OUT RES ICON POSTER" >&2; exit 2; }
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 res=$(cd "$2" && pwd)
 icon=$3
+poster=$4
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
+[[ -s $poster ]] || { echo "web-build: no poster at $poster" >&2; exit 1; }
 for name in back.dat sl{0..15}.dat zozom.xm; do
   [[ -s $res/$name ]] || { echo "web-build: $res lacks $name" >&2; exit 1; }
 done
@@ -26,7 +35,7 @@ emcmake cmake -S "$root/web" -B "$cross" -DCMAKE_BUILD_TYPE=Release \
   -DTAVOLIN_WEB_PREFIX="$prefix" -DTAVOLIN_RES_DIR="$res" >/dev/null
 # The data file is packed at link time: relink whenever res/ is newer.
 [[ -f $cross/tavolin2.data && -z $(find "$res" -newer "$cross/tavolin2.data") ]] ||
-  rm -f "$cross/tavolin2.js"
+  rm -f "$cross/tavolin2.js" "$cross/tavolin2-standalone.js"
 cmake --build "$cross" -j "$jobs"
 
 # Every SDL function must come from our SDL: emcc's JavaScript SDL defines
@@ -36,11 +45,29 @@ if grep -oE 'function _(SDL|Mix)_[A-Za-z0-9_]+' "$cross/tavolin2.js"; then
   exit 1
 fi
 
-cp "$root/web/tavolin2.html" "$cross/tavolin2.js" "$cross/tavolin2.wasm" \
-  "$cross/tavolin2.data" "$out/"
+find "$out" -maxdepth 1 -type f -delete
+cp "$cross/tavolin2.wasm" "$cross/tavolin2.data" "$out/"
+# The data loader names its package with a random UUID, which only a cache
+# of packages (not used here) reads: one made from the data's hash instead
+# keeps the script the same from build to build.
+uuid=$(sha256sum "$cross/tavolin2.data" | cut -c1-32 |
+  sed -E 's/(.{8})(.{4})(.{4})(.{4})(.{12})/\1-\2-\3-\4-\5/')
+uuid_field='"package_uuid": *"[0-9a-f-]{36}"'
+[[ $(grep -cE "$uuid_field" "$cross/tavolin2.js") -eq 1 ]] ||
+  { echo "web-build: tavolin2.js does not name its package's UUID once" >&2; exit 1; }
+sed -E "s/$uuid_field/\"package_uuid\": \"$uuid\"/" "$cross/tavolin2.js" >"$out/tavolin2.js"
+cp "$poster" "$out/poster.png"
 if [[ -s $icon ]]; then
   cp "$icon" "$out/favicon.png"
 else
   echo "web-build: warning: no icon at $icon, the page has no favicon" >&2
 fi
+python3 "$root/scripts/web-page.py" "$root/web/index.html" "$out" "$cross/tavolin2-standalone.js"
+
+brotli=$(command -v brotli || true)
+[[ -n $brotli ]] || echo "web-build: no brotli (scripts/packages-web.txt): no .br files" >&2
+for file in "$out"/*; do
+  gzip -9n -c "$file" >"$file.gz"
+  [[ -z $brotli ]] || "$brotli" -q 11 -c "$file" >"$file.br"
+done
 echo "web-build: $out"

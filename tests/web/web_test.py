@@ -34,7 +34,7 @@ def check(ok, what):
 
 
 def need_page():
-    for name in ("tavolin2.html", "tavolin2.js", "tavolin2.wasm", "tavolin2.data"):
+    for name in ("index.html", "tavolin2.js", "tavolin2.wasm", "tavolin2.data"):
         if not os.path.isfile(os.path.join(PAGE, name)):
             browser.skip("no page at %s (web.build made none)" % PAGE)
 
@@ -70,7 +70,7 @@ def card(b):
 # page
 
 def test_page(b, base):
-    ready(b, base + "tavolin2.html")
+    ready(b, base + "index.html")
     check(b.evaluate("document.title") == "Tavolin 2", "the title is Tavolin 2")
     icon = b.evaluate("(async () => { var l = document.querySelector('link[rel=icon]');"
                       " var r = await fetch(l.href); return [r.ok, r.headers.get('content-type')];"
@@ -104,7 +104,7 @@ def test_page(b, base):
                            ("AudioContext; delete window.webkitAudioContext", "Web Audio")):
         script = b.call("Page.addScriptToEvaluateOnNewDocument", session=True,
                         source="delete window.%s;" % removed)["identifier"]
-        b.open(base + "tavolin2.html")
+        b.open(base + "index.html")
         text = b.evaluate("document.getElementById('card').textContent")
         check(words in text and "needs" in text, "without %s the page says so: %r"
               % (words, text))
@@ -160,7 +160,7 @@ def widened(frame):
 def test_frames(b, base):
     frames = (0, 600, 3000)
     native = native_frames(frames)
-    ready(b, base + "tavolin2.html")
+    ready(b, base + "index.html")
     # Every frame flips once: frame k is the page's flip k.
     b.evaluate("""
       window.wanted = {0: 0, 600: 600, 3000: 3000}; window.got = {}; window.flips = 0;
@@ -210,7 +210,7 @@ def test_sound(b, base):
         with open(raw, "rb") as f:
             native = samples(f.read())
 
-    ready(b, base + "tavolin2.html")
+    ready(b, base + "index.html")
     # Each buffer comes with the audio clock's time it plays at, so the rate
     # is measured on that clock rather than the page's.
     b.evaluate("""
@@ -258,7 +258,7 @@ def test_sound(b, base):
 # keys
 
 def test_keys(b, base):
-    ready(b, base + "tavolin2.html")
+    ready(b, base + "index.html")
     b.evaluate("window.flips = 0; Module.onFrame = function () { ++flips; };"
                "window.exits = []; var onExit = Module.onExit;"
                "Module.onExit = function (s) { exits.push(s); onExit(s); };")

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Writes the two pages from web/index.html into the site's folder:
+  index.html                the page that fetches tavolin2.js, .wasm and .data,
+                            told their sizes so that it can show the progress
+  tavolin2-standalone.html  the page with the program, its data, the poster
+                            and the icon inside it, for opening from disk
+Usage: scripts/web-page.py TEMPLATE SITE STANDALONE_JS
+SITE already holds the three program files, poster.png and favicon.png."""
+import base64
+import json
+import os
+import re
+import sys
+
+PLACE = "<!--PROGRAM-->"
+FETCHED = ("tavolin2.js", "tavolin2.wasm", "tavolin2.data")
+
+
+def fail(text):
+    sys.exit("web-page: " + text)
+
+
+def data_uri(path):
+    with open(path, "rb") as f:
+        return "data:image/png;base64," + base64.b64encode(f.read()).decode()
+
+
+def main():
+    if len(sys.argv) != 4:
+        fail("usage: web-page.py TEMPLATE SITE STANDALONE_JS")
+    template_path, site, standalone_js = sys.argv[1:]
+    with open(template_path, encoding="utf-8") as f:
+        template = f.read()
+    if template.count(PLACE) != 1:
+        fail("%s must hold %s once" % (template_path, PLACE))
+
+    sizes = {name: os.path.getsize(os.path.join(site, name)) for name in FETCHED}
+    files = '<script type="application/json" id="files">%s</script>' % json.dumps(sizes)
+    with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as f:
+        f.write(template.replace(PLACE, files))
+
+    with open(standalone_js, encoding="utf-8") as f:
+        program = f.read()
+    # The program sits in a script element's text, which ends at the first
+    # "</script" and changes its parsing at "<!--".
+    if re.search(r"</script|<!--", program, re.IGNORECASE):
+        fail("%s holds text that would end its script element early" % standalone_js)
+    page = template.replace(PLACE, '<script type="text/plain" id="program">%s</script>'
+                            % program)
+    for attribute, name in (('src="poster.png"', "poster.png"),
+                            ('href="favicon.png"', "favicon.png")):
+        path = os.path.join(site, name)
+        if os.path.isfile(path):
+            page = page.replace(attribute, '%s="%s"' % (attribute.split("=")[0],
+                                                        data_uri(path)))
+    with open(os.path.join(site, "tavolin2-standalone.html"), "w", encoding="utf-8") as f:
+        f.write(page)
+
+
+if __name__ == "__main__":
+    main()

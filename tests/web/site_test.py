@@ -1,0 +1,346 @@
+# SPDX-License-Identifier: MIT
+"""The site as a visitor and a host meet it, in headless Chromium:
+  site_test.py landing     before the start the title frame at the canvas's
+                           size, the name, a play control and the message's
+                           credits; after it the canvas alone
+  site_test.py progress    served gzip-encoded from the .gz copies and slowed
+                           down, the download's progress climbs to the whole
+                           size and the intro starts; a missing file is named
+                           with the server's answer
+  site_test.py fullscreen  the page's control and a double-click give
+                           fullscreen at the largest whole multiple; the first
+                           ESC leaves it, the next ends the intro
+  site_test.py standalone  the one-file page opened from file:// plays the
+                           native frames and mix, fetching nothing
+Reads the site from TAVOLIN_WEB_PAGE (tests/web/build_test.sh makes it)."""
+import base64
+import functools
+import http.server
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import threading
+
+sys.dont_write_bytecode = True   # no __pycache__ in the source tree
+import browser  # noqa: E402
+import web_test  # noqa: E402
+from web_test import check  # noqa: E402
+
+SITE = web_test.PAGE
+FETCHED = ("tavolin2.js", "tavolin2.wasm", "tavolin2.data")
+READY = "Click or press a key to start."
+
+
+def wait_ready(b, url):
+    b.open(url)
+    b.wait_for("document.getElementById('card').textContent == %r" % READY, timeout=120)
+    b.evaluate(web_test.HELPERS)
+
+
+def rect(b, element):
+    return b.evaluate("(function () { var r = document.querySelector(%r)"
+                      ".getBoundingClientRect(); return [r.left, r.top, r.width, r.height];"
+                      " })()" % element)
+
+
+def shown(b, element):
+    return b.evaluate("(function () { var e = document.querySelector(%r);"
+                      " return !!e && e.getClientRects().length > 0; })()" % element)
+
+
+def count_flips(b):
+    b.evaluate("window.flips = 0; Module.onFrame = function () { ++flips; };"
+               "window.exits = []; var onExit = Module.onExit;"
+               "Module.onExit = function (s) { exits.push(s); onExit(s); };")
+
+
+def frames_go_on(b, more=10):
+    before = b.evaluate("flips")
+    b.wait_for("flips > %d" % (before + more), timeout=60)
+    return b.evaluate("exits") == []
+
+
+def canvas_pixels(b, element):
+    """The RGBA pixels of an image or canvas drawn 1:1 into a 320 x 240 canvas."""
+    return base64.b64decode(b.evaluate(
+        "(function () { var c = document.createElement('canvas'); c.width = 320;"
+        " c.height = 240; var g = c.getContext('2d');"
+        " g.drawImage(document.querySelector(%r), 0, 0, 320, 240);"
+        " return b64(new Uint8Array(g.getImageData(0, 0, 320, 240).data)); })()" % element))
+
+
+# ---------------------------------------------------------------------------
+# landing
+
+# The message credits its makers in one passage, "Kod: X.  Grafik: Y. ...",
+# and names the group in its first.
+def message_credits():
+    with open(os.environ["TAVOLIN_SOURCE_DIR"] + "/src/data/scroll_text.cpp",
+              encoding="utf-8") as f:
+        text = f.read()
+    roles = re.search(r'"Kod: (\w+)\.  Grafik: (\w+)\.  Muzik: (\w+)\.  Font: ([\w$]+)\."',
+                      text)
+    group = re.search(r'"Ho\$ geldiniz! (.+?) gururla sunar', text)
+    names = list(roles.groups()) + [group.group(1)]
+    return [n.replace("$", "\u015f") for n in names]   # the font keeps s-cedilla at "$"
+
+
+def test_landing(b, base):
+    wait_ready(b, base)   # the folder's address: index.html is the page
+    check(b.evaluate("document.querySelector('h1').textContent") == "Tavolin 2",
+          "the page's heading is the name Tavolin 2")
+    what = b.evaluate("document.querySelector('.what').textContent")
+    check("intro" in what, "one line says what it is: %r" % what)
+    check(shown(b, "#play") and not b.evaluate("document.getElementById('play').disabled"),
+          "a play control is shown and enabled")
+    credits = b.evaluate("document.querySelector('.credits').textContent")
+    missing = [n for n in message_credits() if n not in credits]
+    check(missing == [], "the credits name whom the message credits (%r lacks %s)"
+          % (credits, missing))
+    check("ESC" in b.evaluate("document.body.textContent"), "the page says what ESC does")
+
+    check(shown(b, "#poster") and b.evaluate("document.getElementById('poster').complete"),
+          "the poster is shown")
+    check(rect(b, "#poster") == rect(b, "#screen") and rect(b, "#poster")[2] % 320 == 0,
+          "the poster takes the canvas's place and size, a whole multiple (%s)"
+          % rect(b, "#poster"))
+    check(b.evaluate("getComputedStyle(document.getElementById('poster')).imageRendering")
+          == "pixelated", "the poster is enlarged with pixelated rendering")
+    native = web_test.native_frames((528,))[528]
+    check(canvas_pixels(b, "#poster") == web_test.widened(native),
+          "the poster is the intro's title frame, as the canvas would show it")
+
+    count_flips(b)
+    b.click(640, 800)
+    b.wait_for("flips > 10", timeout=60)
+    gone = [e for e in ("#landing", "#poster", "#card") if shown(b, e)]
+    check(gone == [], "after the start the landing is gone (still shown: %s)" % gone)
+    left, top, w, h = rect(b, "#screen")
+    check(b.evaluate("document.elementFromPoint(%d, %d).id" % (left + w / 2, top + h / 2))
+          == "screen", "the canvas is what the middle of the page shows")
+
+
+# ---------------------------------------------------------------------------
+# progress
+
+class SiteHandler(browser.QuietHandler):
+    """Serves a file's .gz copy gzip-encoded to a browser that accepts it, as
+    a host set up for pre-compressed files does; answers 404 for `missing`."""
+    missing = ()
+    encoded = []
+
+    def send_head(self):
+        name = self.path.lstrip("/").split("?")[0]
+        if name in self.missing:
+            self.send_error(404, "Not Found")
+            return None
+        gz = os.path.join(self.directory, name + ".gz")
+        if name and "gzip" in self.headers.get("Accept-Encoding", "") and os.path.isfile(gz):
+            f = open(gz, "rb")
+            self.send_response(200)
+            self.send_header("Content-Type", self.guess_type(name))
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+            self.end_headers()
+            self.encoded.append(name)
+            return f
+        return super().send_head()
+
+
+def serve_site(missing=()):
+    handler = type("Handler", (SiteHandler,), {"missing": missing, "encoded": []})
+    server = http.server.ThreadingHTTPServer(
+        ("127.0.0.1", 0), functools.partial(handler, directory=SITE))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return "http://127.0.0.1:%d/" % server.server_address[1], handler
+
+
+# Every change the page makes to its progress bar, from the document's start.
+WATCH_PROGRESS = """
+window.progressSeen = [];
+new MutationObserver(function (changes) {
+  changes.forEach(function (c) {
+    if (c.target.id === 'progress' && c.attributeName === 'value')
+      progressSeen.push([+c.target.getAttribute('value'), +c.target.getAttribute('max')]);
+  });
+}).observe(document, {subtree: true, attributes: true, attributeFilter: ['value']});
+"""
+
+
+def test_progress(b, base):
+    total = sum(os.path.getsize(os.path.join(SITE, n)) for n in FETCHED)
+    url, handler = serve_site()
+    b.call("Network.enable", session=True)
+    # About three seconds for the whole download, so that it comes in pieces.
+    b.call("Network.emulateNetworkConditions", session=True, offline=False, latency=0,
+           downloadThroughput=total / 3, uploadThroughput=-1)
+    b.call("Page.addScriptToEvaluateOnNewDocument", session=True, source=WATCH_PROGRESS)
+    wait_ready(b, url)
+    b.call("Network.emulateNetworkConditions", session=True, offline=False, latency=0,
+           downloadThroughput=-1, uploadThroughput=-1)
+    check(sorted(set(handler.encoded) & set(FETCHED)) == sorted(FETCHED),
+          "the program's files came gzip-encoded from their .gz copies (%s)" % handler.encoded)
+    seen = b.evaluate("progressSeen")
+    values = [v for v, _ in seen]
+    check(seen != [] and all(m == total for _, m in seen),
+          "the progress counts to the files' whole size, %d bytes" % total)
+    check(values == sorted(values) and values[-1:] == [total],
+          "the progress only climbs, and reaches the total (last %s)" % values[-1:])
+    check(any(0 < v < total for v in values), "the progress shows the download part way "
+          "(%d steps)" % len(values))
+    count_flips(b)
+    b.press("Enter")
+    check(frames_go_on(b), "the intro from the gzip-encoded files starts and runs")
+
+    for name in FETCHED:
+        url, _ = serve_site(missing=(name,))
+        b.open(url)
+        said = b.wait_for("document.getElementById('card').textContent.indexOf("
+                          "'could not') >= 0 && document.getElementById('card').textContent",
+                          timeout=60)
+        check(name in said and "404" in said and not shown(b, "#play"),
+              "without %s the page names it and the server's answer: %r" % (name, said))
+
+
+# ---------------------------------------------------------------------------
+# fullscreen
+
+SCREEN = (1920, 1080)
+
+
+def whole_multiple(b):
+    """The canvas's scale and whether it is centred in the page's box."""
+    left, top, w, h = rect(b, "#screen")
+    inner = b.evaluate("[innerWidth, innerHeight]")
+    scale = int(w // 320)
+    fits = max(1, min(inner[0] // 320, inner[1] // 240))
+    return scale, (w, h) == (320 * scale, 240 * scale) and scale == fits and \
+        (left, top) == ((inner[0] - w) / 2, (inner[1] - h) / 2)
+
+
+def test_fullscreen(b, base):
+    wait_ready(b, base)
+    count_flips(b)
+    left, top, w, h = rect(b, "#fullscreen")
+    b.click(left + w / 2, top + h / 2)
+    b.wait_for("document.fullscreenElement && document.fullscreenElement.id == 'stage'",
+               timeout=30)
+    b.wait_for("flips > 10", timeout=60)
+    b.wait_for("innerWidth == screen.width", timeout=10)
+    scale, centred = whole_multiple(b)
+    check(scale == 4 and centred, "the control gives fullscreen with the canvas 4 x, the "
+          "largest whole multiple that fits %d x %d, centred (%s)"
+          % (SCREEN + (rect(b, "#screen"),)))
+    check(b.evaluate("getComputedStyle(document.getElementById('stage')).cursor") == "none"
+          and b.evaluate("getComputedStyle(document.getElementById('stage'))"
+                         ".backgroundColor") == "rgb(0, 0, 0)",
+          "black around the canvas, and no pointer")
+
+    b.press("Escape")
+    b.wait_for("!document.fullscreenElement", timeout=30)
+    check(frames_go_on(b), "the first ESC leaves fullscreen, the intro goes on")
+
+    left, top, w, h = rect(b, "#screen")
+    for kind, count in (("mousePressed", 1), ("mouseReleased", 1), ("mousePressed", 2),
+                        ("mouseReleased", 2)):
+        b.call("Input.dispatchMouseEvent", session=True, type=kind, x=left + w / 2,
+               y=top + h / 2, button="left", clickCount=count)
+    b.wait_for("!!document.fullscreenElement", timeout=30)
+    check(frames_go_on(b), "a double-click on the canvas gives fullscreen again")
+    b.press("Escape")
+    b.wait_for("!document.fullscreenElement", timeout=30)
+    check(frames_go_on(b), "ESC leaves it again and the intro goes on")
+    b.press("Escape")
+    ended = b.wait_for("!document.getElementById('card').hidden && "
+                       "document.getElementById('card').textContent", timeout=60)
+    check("ended" in ended and b.evaluate("exits") == [0],
+          "out of fullscreen ESC ends the intro: %r" % ended)
+
+
+# ---------------------------------------------------------------------------
+# standalone
+
+def test_standalone(b, base):
+    frames, buffers = (0, 600), 40
+    native = web_test.native_frames(frames)
+    with tempfile.TemporaryDirectory(prefix="tavolin2-standalone.") as out:
+        # Alone in a folder of its own: nothing beside it to fetch.
+        page = out + "/tavolin2-standalone.html"
+        os.symlink(os.path.join(SITE, "tavolin2-standalone.html"), page)
+        raw = out + "/mix"
+        subprocess.run([os.environ["TAVOLIN_NATIVE_MIX"], os.environ["TAVOLIN_RES_DIR"]
+                        + "/zozom.xm", raw, str(buffers * 1024)], check=True,
+                       stderr=subprocess.DEVNULL)
+        with open(raw, "rb") as f:
+            native_mix = web_test.samples(f.read())
+        b.call("Network.enable", session=True)
+        wait_ready(b, "file://" + page)
+        check(b.evaluate("document.getElementById('poster').src.indexOf('data:image/png') == 0"
+                         " && document.getElementById('poster').naturalWidth == 320"),
+              "the poster is inside the page")
+        b.evaluate("""
+          window.got = {}; window.flips = 0; window.kept = [];
+          Module.delayOverride = 0;
+          Module.onFrame = function (frame) {
+            var k = flips++;
+            if (k === 0 || k === 600) got[k] = new Uint8Array(frame);
+          };
+          Module.onAudio = function (s) { if (kept.length < %d) kept.push(new Int16Array(s)); };
+          """ % buffers)
+        b.click()
+        b.wait_for("got[600] && kept.length == %d" % buffers, timeout=240, step=0.5)
+        compat = web_test.not_classic()
+        for f in frames:
+            frame = web_test.bytes_of(b, "got[%d]" % f)
+            if compat:
+                check(web_test.within_one(frame, native[f]), "standalone frame %d is within "
+                      "1 a channel of the native one (%s)" % (f, compat))
+            else:
+                check(frame == native[f], "standalone frame %d is the native frame" % f)
+        mixed = base64.b64decode(b.evaluate("""(function () {
+          var all = new Int16Array(kept.length * kept[0].length);
+          kept.forEach(function (k, i) { all.set(k, i * k.length); });
+          return b64(new Uint8Array(all.buffer)); })()"""))
+        if compat:
+            print("skipped: the standalone mix against native SDL_mixer's: %s" % compat)
+        else:
+            web = web_test.samples(mixed)
+            n = min(len(web), len(native_mix))
+            differ = sum(1 for i in range(n) if web[i] != native_mix[i])
+            check(n > buffers * 2048 * 0.8 and differ == 0, "the standalone page's first %d "
+                  "samples equal native SDL_mixer's mix (%d differ)" % (n, differ))
+        asked = sorted({e["params"]["request"]["url"][:80] for e in b.events
+                        if e["method"] == "Network.requestWillBeSent"
+                        and not e["params"]["request"]["url"].startswith("data:")}
+                       - {"file://" + page})
+        check(asked == [], "the standalone page asks for nothing else (%s)" % asked)
+
+
+TESTS = {"landing": test_landing, "progress": test_progress, "fullscreen": test_fullscreen,
+         "standalone": test_standalone}
+
+
+def main():
+    if len(sys.argv) != 2 or sys.argv[1] not in TESTS:
+        sys.exit("usage: site_test.py " + "|".join(TESTS))
+    for name in ("index.html", "tavolin2-standalone.html", "poster.png") + FETCHED:
+        if not os.path.isfile(os.path.join(SITE, name)):
+            browser.skip("no site at %s (web.build made none)" % SITE)
+    flags = ()
+    size = (1280, 960)
+    if sys.argv[1] == "fullscreen":
+        flags = ("--screen-info={%dx%d}" % SCREEN,)
+        size = SCREEN
+    base = browser.serve(SITE) if sys.argv[1] in ("landing", "fullscreen") else None
+    with browser.Browser(*size, extra_flags=flags) as b:
+        TESTS[sys.argv[1]](b, base)
+    if web_test.failures:
+        print("%d check(s) failed" % len(web_test.failures))
+        sys.exit(1)
+    print("all checks passed")
+
+
+if __name__ == "__main__":
+    main()

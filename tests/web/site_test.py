@@ -11,7 +11,8 @@
                            fullscreen at the largest whole multiple; the first
                            ESC leaves it, the next ends the intro
   site_test.py standalone  the one-file page opened from file:// plays the
-                           native frames and mix, fetching nothing
+                           native frames and mix, fetching nothing; index.html
+                           opened so points to it
 Reads the site from TAVOLIN_WEB_PAGE (tests/web/build_test.sh makes it)."""
 import base64
 import functools
@@ -57,8 +58,9 @@ def count_flips(b):
 
 
 def frames_go_on(b, more=10):
+    """Whether the intro draws more frames without having ended."""
     before = b.evaluate("flips")
-    b.wait_for("flips > %d" % (before + more), timeout=60)
+    b.wait_for("flips > %d || exits.length > 0" % (before + more), timeout=60)
     return b.evaluate("exits") == []
 
 
@@ -316,6 +318,12 @@ def test_standalone(b, base):
                         and not e["params"]["request"]["url"].startswith("data:")}
                        - {"file://" + page})
         check(asked == [], "the standalone page asks for nothing else (%s)" % asked)
+
+    b.open("file://" + os.path.join(SITE, "index.html"))
+    said = b.wait_for("document.getElementById('card').textContent.indexOf('could not') >= 0"
+                      " && document.getElementById('card').textContent", timeout=60)
+    check("tavolin2-standalone.html" in said, "index.html opened from disk points to the "
+          "standalone page: %r" % said)
 
 
 TESTS = {"landing": test_landing, "progress": test_progress, "fullscreen": test_fullscreen,

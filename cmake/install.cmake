@@ -33,6 +33,12 @@ foreach(command_dir games ${CMAKE_INSTALL_BINDIR})
   file(RELATIVE_PATH TAVOLIN_COMMAND_TO_PROGRAMS ${from} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tavolin2)
   configure_file(${packaging}/tavolin2-launcher.in ${staged}/${command_dir}/tavolin2 @ONLY)
 endforeach()
+# And one for the build tree, build/run/tavolin2, which `make run` starts: the
+# programs and res/ are in the folder above it.
+set(TAVOLIN_COMMAND_TO_DATA ..)
+set(TAVOLIN_COMMAND_TO_PROGRAMS ..)
+configure_file(${packaging}/tavolin2-launcher.in ${CMAKE_BINARY_DIR}/run/tavolin2 @ONLY
+               FILE_PERMISSIONS ${TAVOLIN_MODE_0755})
 
 set(TAVOLIN_MAN_PAGE ${staged}/tavolin2.6.gz)
 set(TAVOLIN_CHANGELOG ${staged}/changelog.Debian.gz)

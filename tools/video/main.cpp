@@ -24,6 +24,7 @@ extern "C" {
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,7 +79,8 @@ static void usage()
         "                      picture, without the border\n"
         "  -h, --help          show this help and exit\n"
         "\n"
-        "On a terminal a progress line shows frames done, speed and time left.\n"
+        "A progress line shows frames done, speed and time left: rewritten in place on a\n"
+        "terminal, otherwise a line of its own at every tenth of the frames.\n"
         "Exit status: 0 written, 1 a file or the encoder failed, 2 bad options.\n",
         most_frames, pass_frames);
 }
@@ -197,25 +199,38 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
 //-----------------------------------------------------------------------------
 
 struct Progress {
-    bool shown = false; // stderr is a terminal
+    bool terminal = false; // stderr is one: the line is rewritten in place
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point last;
 };
 
-// At most four updates a second, and always the first and the last frame.
+// Whether frame `done` of `total` is the first to reach the next tenth.
+static bool reaches_a_tenth(int done, int total)
+{
+    return std::int64_t(done) * 10 / total != std::int64_t(done - 1) * 10 / total;
+}
+
+// On a terminal at most four updates a second, and always the first and the
+// last frame. Elsewhere (a log, a pipe, an IDE) a plain line of its own at
+// every tenth of the frames, the last one the same as the terminal's.
 static void show_progress(Progress& p, int done, int total)
 {
-    if (!p.shown)
-        return;
     const auto now = std::chrono::steady_clock::now();
-    if (done > 1 && done < total && now - p.last < std::chrono::milliseconds(250))
+    if (p.terminal ? done > 1 && done < total && now - p.last < std::chrono::milliseconds(250)
+                   : !reaches_a_tenth(done, total))
         return;
     p.last = now;
     const double elapsed = std::chrono::duration<double>(now - p.start).count();
     const double speed = elapsed > 0 ? done / double(frames_per_second) / elapsed : 0;
     const int left = speed > 0 ? int((total - done) / double(frames_per_second) / speed + 0.5) : 0;
-    progress_line("frame %d of %d, %.1fx real time, %d:%02d left  ", done, total, speed, left / 60,
-                  left % 60);
+    char text[96];
+    std::snprintf(text, sizeof text, "frame %d of %d, %.1fx real time, %d:%02d left", done, total,
+                  speed, left / 60, left % 60);
+    if (!p.terminal) {
+        report("%s", text);
+        return;
+    }
+    progress_line("%s  ", text);
     if (done == total)
         end_progress_line();
 }
@@ -273,7 +288,7 @@ static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const 
 {
     std::array<std::int16_t, 2 * samples_per_frame> sound = {};
     Progress progress;
-    progress.shown = isatty(STDERR_FILENO) == 1;
+    progress.terminal = isatty(STDERR_FILENO) == 1;
     progress.start = progress.last = std::chrono::steady_clock::now();
     for (int done = 0; done < opt.frames;) {
         if (stop_pending())

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // tavolin2-video: renders the intro into a video file, frame for frame, with
 // the music as SDL_mixer mixes it. It runs the intro's own frame steps on an
-// off-screen 16-bit screen, without the 40 ms sleep, reading res/ from the
-// folder it is started in, as the intro does.
+// off-screen 16-bit screen, without the sleep between frames, reading res/
+// from the folder it is started in, as the intro does.
 //
 // Index
 //   Options     usage, parse_options
@@ -34,11 +34,9 @@ extern "C" {
 
 namespace {
 
-constexpr int frames_per_second = 25;
-constexpr int samples_per_frame = mix_rate / frames_per_second; // 882: 40 ms
+constexpr int samples_per_frame = mix_rate / frames_per_second; // 882: one frame period
 constexpr int most_seconds = 24 * 3600;                         // a day
 constexpr int most_frames = most_seconds * frames_per_second;
-constexpr const char* music_path = "res/zozom.xm";
 
 struct VideoOptions {
     std::string output;
@@ -61,7 +59,7 @@ static void usage()
     std::printf(
         "Usage: tavolin2-video [OPTION]...\n"
         "Renders Tavolin 2 into a video file, frame for frame, with its music as SDL_mixer\n"
-        "mixes it: 25 frames a second, the sound starting with the first frame. Start it in\n"
+        "mixes it: %d frames a second, the sound starting with the first frame. Start it in\n"
         "the folder that holds res/, as the intro.\n"
         "\n"
         "  -o, --output=PATH   the file to write (tavolin2.mp4; tavolin2.mkv with --lossless,\n"
@@ -82,7 +80,7 @@ static void usage()
         "A progress line shows frames done, speed and time left: rewritten in place on a\n"
         "terminal, otherwise a line of its own at every tenth of the frames.\n"
         "Exit status: 0 written, 1 a file or the encoder failed, 2 bad options.\n",
-        most_frames, pass_frames);
+        frames_per_second, most_frames, pass_frames);
 }
 
 static bool usage_error(const char* what, const char* arg)
@@ -283,7 +281,7 @@ static bool report_interrupted(const VideoOptions& opt)
     return false;
 }
 
-// The frames one by one, each picture with its 40 ms of sound.
+// The frames one by one, each picture with a frame period of sound.
 static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const VideoOptions& opt)
 {
     std::array<std::int16_t, 2 * samples_per_frame> sound = {};

@@ -3,10 +3,11 @@
 // to 255 and back out to 0 before the next begins.
 #pragma once
 
+#include "geometry.h"
+
 #include <SDL.h>
 #include <array>
 
-constexpr int slide_count = 16;
 using SlideImages = std::array<SDL_Surface*, slide_count>;
 
 // The initialisers are the start values: slide 0 fading in at alpha 1.

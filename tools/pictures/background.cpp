@@ -112,7 +112,7 @@ std::vector<Seg> title_segments()
     double lo = 1e9, hi = -1e9;
     for (const Seg& s : segs)
         lo = std::min({lo, s.a.x, s.b.x}), hi = std::max({hi, s.a.x, s.b.x});
-    double left = (screen_w - (hi - lo) * title_scale) / 2 - lo * title_scale;
+    double left = (window_width - (hi - lo) * title_scale) / 2 - lo * title_scale;
     for (Seg& s : segs) {
         s.a = {left + s.a.x * title_scale, title_top + s.a.y * title_scale};
         s.b = {left + s.b.x * title_scale, title_top + s.b.y * title_scale};
@@ -193,7 +193,7 @@ Rgb sky(double x, double y)
 
 Rgb floor_grid(double x, double y)
 {
-    double depth = 1 - (y - horizon_y) / (screen_h - horizon_y); // 1 at the horizon
+    double depth = 1 - (y - horizon_y) / (window_height - horizon_y); // 1 at the horizon
     Rgb c = mix(rgb8(26, 10, 44), rgb8(60, 18, 70), depth * depth);
     double z = 30.0 / (y - horizon_y + 0.35);
     double wx = (x - 236) * z / 60;
@@ -260,7 +260,7 @@ Rgb slide_ground(double y)
 Image make_background()
 {
     std::vector<Seg> segs = title_segments();
-    Image img = render(screen_w, screen_h, 4, [&](double x, double y) {
+    Image img = render(window_width, window_height, 4, [&](double x, double y) {
         Rgb c;
         if (frame_pixel(x, y, &c))
             return c;

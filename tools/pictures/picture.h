@@ -192,10 +192,7 @@ double fbm3(V3 p, int octaves, std::uint32_t seed);
 // ---------------------------------------------------------------------------
 // The pictures
 // ---------------------------------------------------------------------------
-constexpr int screen_w = window_width, screen_h = window_height;
-using ::slide_x, ::slide_y;
 constexpr int slide_w = 128, slide_h = 120;
-constexpr int slide_total = 16;
 
 Image make_background();
 // The background inside the slide's frame, row y of the slide: what a slide
@@ -204,7 +201,6 @@ Rgb slide_ground(double y);
 // A slide, its blacks lifted to the ground behind it: then every pixel only
 // brightens as the slide fades in, and none sinks below the frame.
 Image make_slide(int index);
-const char* slide_name(int index);
 
 // ---------------------------------------------------------------------------
 // Output

@@ -385,9 +385,10 @@ std::vector<double> clap()
 
 // Noise through a band-pass that sweeps up four octaves over four bars at
 // the song's tempo, growing louder: the breakdown's way back in.
-std::vector<double> riser()
+std::vector<double> riser(const SongTempo& tempo)
 {
-    constexpr double bar_seconds = 16 * 6 * 2.5 / 132; // 16 rows at speed 6, 132 BPM
+    // A bar is 16 rows of `speed` ticks, and an XM tick lasts 2.5 / BPM seconds.
+    const double bar_seconds = 16 * tempo.speed * 2.5 / tempo.bpm;
     Rng rng{0x72697365u};
     int n = static_cast<int>(4 * bar_seconds * octave_c_rate);
     std::vector<double> s(n);
@@ -420,12 +421,14 @@ std::vector<double> crash()
     return metal({0x63726173u, 1.8, 0.5, 2800, 0.35});
 }
 
-// A voice is a tone recipe or a drum, and the volume envelope it plays with.
+// A voice is a tone recipe, a drum or a drum timed to the song's tempo, and
+// the volume envelope it plays with.
 struct Voice {
     const char* name;
     const ToneRecipe* tone;
     std::vector<double> (*drum)();
     VolumeEnvelope envelope;
+    std::vector<double> (*timed_drum)(const SongTempo&) = nullptr;
 };
 
 constexpr Voice voices[] = {
@@ -441,7 +444,7 @@ constexpr Voice voices[] = {
     {"ride", nullptr, ride, {}},
     {"crash", nullptr, crash, {}},
     {"clap", nullptr, clap, {}},
-    {"riser", nullptr, riser, {}},
+    {"riser", nullptr, nullptr, {}, riser},
 };
 
 } // namespace
@@ -458,7 +461,7 @@ const char* synth_voice_names()
     return names.c_str();
 }
 
-bool synth_voice(const std::string& name, SynthInstrument& out)
+bool synth_voice(const std::string& name, const SongTempo& tempo, SynthInstrument& out)
 {
     out = SynthInstrument{};
     for (const Voice& v : voices) {
@@ -467,7 +470,7 @@ bool synth_voice(const std::string& name, SynthInstrument& out)
         if (v.tone)
             render_tone(*v.tone, out);
         else
-            one_shot(out, v.name, v.drum());
+            one_shot(out, v.name, v.drum ? v.drum() : v.timed_drum(tempo));
         out.envelope = v.envelope;
         return true;
     }

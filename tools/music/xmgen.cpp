@@ -160,7 +160,7 @@ bool build_module(const Song& song, Bytes& b)
 
     for (const SongInstrument& use : song.instruments) {
         SynthInstrument inst;
-        if (!synth_voice(use.voice, inst)) {
+        if (!synth_voice(use.voice, SongTempo{song.speed, song.bpm}, inst)) {
             std::fprintf(stderr, "xmgen: no voice '%s' (there are: %s)\n", use.voice.c_str(),
                          synth_voice_names());
             return false;

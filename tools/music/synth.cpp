@@ -20,7 +20,9 @@
 
 namespace {
 
-// ---------------------------------------------------------------- tuning ---
+//-----------------------------------------------------------------------------
+// Tuning
+//-----------------------------------------------------------------------------
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -149,7 +151,9 @@ void normalise(SynthInstrument& inst, const std::vector<std::vector<double>>& ra
     }
 }
 
-// ---------------------------------------------------------- tonal voices ---
+//-----------------------------------------------------------------------------
+// Tonal voices
+//-----------------------------------------------------------------------------
 
 // Amplitude of harmonic k (1-based) of oscillator osc, whose frequency is hz,
 // t seconds into the note. Phase of harmonic k in radians.
@@ -274,7 +278,9 @@ constexpr ToneRecipe pad_tone = {"pad", pad_amp, sine_phase, 3, {-1, 0, 1}, 128,
 constexpr ToneRecipe bass_tone = {"bass", bass_amp, sine_phase, 1, {0, 0, 0}, 1, 0.3, 1, 3};
 constexpr ToneRecipe bell_tone = {"bell", bell_amp, sine_phase, 1, {0, 0, 0}, 1, 0.9, 3, 6};
 
-// ----------------------------------------------------------------- drums ---
+//-----------------------------------------------------------------------------
+// Drums
+//-----------------------------------------------------------------------------
 
 // A drum is one unlooped sample played at C-4, where it runs at octave_c_rate.
 void one_shot(SynthInstrument& inst, const char* name, std::vector<double> s)
@@ -402,7 +408,9 @@ std::vector<double> riser(const SongTempo& tempo)
     return s;
 }
 
-// ----------------------------------------------------------- voice table ---
+//-----------------------------------------------------------------------------
+// Voice table
+//-----------------------------------------------------------------------------
 
 std::vector<double> hat()
 {

@@ -61,9 +61,9 @@ bool write_res(const std::string& dir, const Rendered& r)
     return ok;
 }
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Looking at them
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 constexpr int sheet_gap = 4;
 constexpr int sheet_w = 4 * slide_w + 5 * sheet_gap, sheet_h = 4 * slide_h + 5 * sheet_gap;
 constexpr std::uint16_t sheet_ground = 2 << 11 | 4 << 5 | 6; // the frame's near-black

@@ -7,7 +7,4 @@ add_custom_target(web
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-build.sh ${TAVOLIN_WEB_DIR} ${CMAKE_BINARY_DIR}/res
           ${CMAKE_BINARY_DIR}/icons/hicolor/32x32/apps/tavolin2.png
   USES_TERMINAL VERBATIM)
-add_dependencies(web res)
-if(TARGET icon)
-  add_dependencies(web icon)
-endif()
+add_dependencies(web res icon)

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The slide show: sixteen pictures at (10, 110), each fading in from alpha 1
-// to 255 and back out to 0 before the next begins.
+// The slide show: slide_count pictures at (slide_x, slide_y), each fading in
+// from alpha 1 to 255 and back out to 0 before the next begins.
 #pragma once
 
 #include "geometry.h"

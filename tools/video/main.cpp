@@ -237,9 +237,9 @@ static void show_progress(Progress& p, int done, int total)
 // Start-up
 //-----------------------------------------------------------------------------
 
-// Opened and loaded as the intro does it: 22,050 Hz, signed 16-bit, stereo,
-// 1,024-frame buffers, the module checked and looping. Unlike the intro, the
-// tool does not go on without it.
+// Opened and loaded as the intro does it: the mixer with the intro's settings,
+// the module checked and looping. Unlike the intro, the tool does not go on
+// without it.
 static bool open_music(IntroState& s)
 {
     if (Mix_OpenAudio(mix_rate, mix_format, mix_channels, mix_buffer_frames) < 0) {

@@ -245,8 +245,8 @@ Rgb copper_bar(double x, double y, Rgb ground)
         return ground;
     double across = std::sin(t * pi);
     double fade = smoothstep(6, 60, x) * smoothstep(314, 260, x);
-    Rgb hue = cos_palette(x / 320 * 0.7 + 0.05, {0.6, 0.4, 0.55}, {0.4, 0.4, 0.45}, {1, 1, 1},
-                          {0.0, 0.15, 0.3});
+    Rgb hue = cos_palette(x / window_width * 0.7 + 0.05, {0.6, 0.4, 0.55}, {0.4, 0.4, 0.45},
+                          {1, 1, 1}, {0.0, 0.15, 0.3});
     return mix(ground, hue * (0.4 + 0.7 * across), fade * across);
 }
 

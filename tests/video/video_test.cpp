@@ -34,8 +34,8 @@ constexpr Geometry full_hd = {"1920x1080", 1920, 1080, 4, 320, 60};
 constexpr Geometry hd_720 = {"960x720", 960, 720, 3, 0, 0};
 
 // A progress line as the tool prints it off a terminal, done and total caught.
-const std::regex progress_line(
-    R"(tavolin2-video: frame (\d+) of (\d+), \d+\.\dx real time, \d+:\d\d left)");
+const std::regex
+    progress_line(R"(tavolin2-video: frame (\d+) of (\d+), \d+\.\dx real time, \d+:\d\d left)");
 
 // stderr without its progress lines: what the tool had to say besides.
 std::string without_progress(const std::string& errors)

@@ -96,7 +96,8 @@ Pixels slide_sheet(const Rendered& r, int alpha)
         for (int y = 0; y < slide_h; ++y)
             for (int x = 0; x < slide_w; ++x) {
                 std::uint16_t s = r.slides[i][std::size_t(y) * slide_w + x];
-                std::uint16_t d = r.background[std::size_t(slide_y + y) * window_width + slide_x + x];
+                std::uint16_t d =
+                    r.background[std::size_t(slide_y + y) * window_width + slide_x + x];
                 sheet[std::size_t(top + y) * sheet_w + left + x] = blend_565(s, d, alpha);
             }
     }

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: MIT
 # Two commands for a fresh Debian 12 or 13 machine:
 #   make run    install what is missing, build, generate res/, start the intro
+#               through its launcher, as the installed command starts it
 #   make test   the same set-up with the test packages, then every test, headless
 # and the others:
 #   make bench          the frame benchmarks, built for speed in build-bench/
@@ -30,8 +31,11 @@ REPORT = Testing/junit.xml
 .PHONY: run build test test-sanitize bench package windows web video clean
 .PHONY: deps test-deps bench-deps windows-deps web-deps video-deps
 
+# The launcher set for the build tree (build/run/tavolin2): on sdl12-compat the
+# window as large as fits, each pixel a sharp square; build/tavolin2 is the
+# plain program, 320 x 240.
 run: build
-	cd $(BUILD) && ./tavolin2
+	$(BUILD)/run/tavolin2
 
 build: deps
 	cmake -S . -B $(BUILD) $(PLAIN)

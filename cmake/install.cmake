@@ -7,9 +7,11 @@
 # any other prefix to bin/. Also installed: res/, the hicolor icons, the manual
 # page, the documentation and the desktop entry.
 include(GNUInstallDirs)
-# Folders the install makes take 0755 whatever the umask.
-set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+# Mode 0755, written out once: what the folders the install and the package
+# make take whatever the umask, and the build tree's launcher.
+set(TAVOLIN_MODE_0755
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${TAVOLIN_MODE_0755})
 
 set(TAVOLIN_INSTALL_PROGRAM_DIR ${CMAKE_INSTALL_LIBEXECDIR}/tavolin2)
 set(TAVOLIN_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tavolin2)
@@ -31,6 +33,12 @@ foreach(command_dir games ${CMAKE_INSTALL_BINDIR})
   file(RELATIVE_PATH TAVOLIN_COMMAND_TO_PROGRAMS ${from} ${CMAKE_INSTALL_FULL_LIBEXECDIR}/tavolin2)
   configure_file(${packaging}/tavolin2-launcher.in ${staged}/${command_dir}/tavolin2 @ONLY)
 endforeach()
+# And one for the build tree, build/run/tavolin2, which `make run` starts: the
+# programs and res/ are in the folder above it.
+set(TAVOLIN_COMMAND_TO_DATA ..)
+set(TAVOLIN_COMMAND_TO_PROGRAMS ..)
+configure_file(${packaging}/tavolin2-launcher.in ${CMAKE_BINARY_DIR}/run/tavolin2 @ONLY
+               FILE_PERMISSIONS ${TAVOLIN_MODE_0755})
 
 set(TAVOLIN_MAN_PAGE ${staged}/tavolin2.6.gz)
 set(TAVOLIN_CHANGELOG ${staged}/changelog.Debian.gz)
@@ -75,5 +83,6 @@ install(CODE "
   set(tavolin_launchers \"${staged}\")
   set(tavolin_entry_template \"${packaging}/tavolin2.desktop.in\")
   set(tavolin_applications_dir \"${datadir_at_install}/applications\")
+  set(tavolin_mode_0755 ${TAVOLIN_MODE_0755})
 ")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-command.cmake)

@@ -10,7 +10,4 @@ add_custom_target(web
           ${CMAKE_BINARY_DIR}/icons/hicolor/32x32/apps/tavolin2.png
           ${CMAKE_BINARY_DIR}/web-poster.png
   USES_TERMINAL VERBATIM)
-add_dependencies(web res web_poster_png)
-if(TARGET icon)
-  add_dependencies(web icon)
-endif()
+add_dependencies(web res icon web_poster_png)

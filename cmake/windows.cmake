@@ -9,7 +9,4 @@ add_custom_target(windows
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows-build.sh
           ${TAVOLIN_WINDOWS_DIR} ${TAVOLIN_WINDOWS_ICON} ${CMAKE_BINARY_DIR}/res
   USES_TERMINAL VERBATIM)
-add_dependencies(windows res)
-if(TARGET icon)
-  add_dependencies(windows icon)
-endif()
+add_dependencies(windows res icon)

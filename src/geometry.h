@@ -9,7 +9,8 @@ constexpr int window_width = 320;
 constexpr int window_height = 240;
 constexpr int window_bits = 16;
 
-// The slide's top-left corner.
+// The slide show's pictures, each with its top-left corner at (slide_x, slide_y).
+constexpr int slide_count = 16;
 constexpr int slide_x = 10;
 constexpr int slide_y = 110;
 

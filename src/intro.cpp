@@ -31,7 +31,6 @@ constexpr const char* slide_paths[slide_count] = {
     "res/sl6.dat",  "res/sl7.dat",  "res/sl8.dat",  "res/sl9.dat",  "res/sl10.dat", "res/sl11.dat",
     "res/sl12.dat", "res/sl13.dat", "res/sl14.dat", "res/sl15.dat",
 };
-constexpr const char* music_path = "res/zozom.xm";
 
 // No picture the window can show needs more than a megabyte (320 x 240 at 32
 // bits is 300 KB); a module of 64 MB is far beyond any tracker's.

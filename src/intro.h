@@ -51,6 +51,13 @@ bool open_window(IntroState& s);
 // format (load/picture_format.h); after open_window, before the first frame.
 // False, with one line and nothing left loaded, when memory runs out.
 bool prepare_pictures(IntroState& s);
+// One frame every 40 ms, 25 a second: main sleeps the period after each frame,
+// and the video renderer gives each frame as long.
+constexpr int frame_period_ms = 40;
+constexpr int frames_per_second = 1000 / frame_period_ms;
+static_assert(frames_per_second * frame_period_ms == 1000, "a whole number of frames a second");
+// The module, under the folder the intro runs in.
+constexpr const char* music_path = "res/zozom.xm";
 // The mixer as the intro opens it: 22,050 Hz, signed 16-bit little-endian
 // stereo, 1,024-frame buffers. The video renderer opens it the same way.
 constexpr int mix_rate = 22050;

@@ -19,7 +19,7 @@ int main(int, char*[])
     // Main loop
     while (s.running) {
         run_frame(s);
-        SDL_Delay(40);
+        SDL_Delay(frame_period_ms);
     }
 
     // De-initialization

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The scroller's message, in Turkish written without diacritics: "$" stands for
-// the letter s with cedilla, whose glyph the font keeps in the dollar's place,
-// and \3 is the heart. One pass runs, in this order:
+// The scroller's message, in Turkish written without Turkish letters, as it was
+// typed on machines that had none: c, g, i, o and u for their marked forms,
+// and "$" for s with cedilla (small and capital), the font's plain dollar sign,
+// whose stroke below reads as the cedilla. \3 is the heart. One pass runs, in
+// this order:
 //   30 lead-in blanks     the strip starts empty
 //   the message           19 passages, 10 blanks between each two
 //   279 gap blanks        about half a minute of empty strip

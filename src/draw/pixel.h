@@ -19,8 +19,8 @@ struct PixelPacking {
 };
 
 // The window's frame and its layout are process-wide, so pack_rgb and the
-// one-argument put_pixel need nothing passed in; the scroller takes the rows
-// once a frame (screen_rows) and stores through them.
+// plain put_pixel(x, y, colour) need nothing passed in; the scroller takes the
+// rows once a frame (screen_rows) and stores through them.
 extern SDL_Surface* screen;
 extern PixelPacking pixel_packing;
 
@@ -69,6 +69,8 @@ inline void put_pixel(PixelRows rows, int x, int y, int colour)
         store_pixel(rows, x, y, colour);
 }
 
+// The plain form of the same store, on the screen's own rows: kept as the
+// pixel layer's interface for drawing that is not in a hot loop.
 inline void put_pixel(int x, int y, int colour)
 {
     put_pixel(screen_rows(), x, y, colour);

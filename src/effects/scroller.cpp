@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The wave scroller. The text lives in scroll_grid as an image: 198 slices
-// (pixel columns) of 26 cells (pixel rows). Every third frame one character is
-// stamped into slices 189..195; every frame the strip moves three slices to the
-// left and each lit cell is drawn as a 2 x 2 block with a 2 x 2 shadow, bent
+// The wave scroller. The text lives in scroll_grid as an image: grid_slices
+// slices (pixel columns) of grid_cells cells (pixel rows). Every scroll_step
+// frames one character is stamped into slices first_entry_slice to
+// last_entry_slice; every frame the strip moves scroll_step slices to the left
+// and each lit cell is drawn as a 2 x 2 block with a 2 x 2 shadow, bent
 // sideways by a fixed sine and up and down by one that travels with frame_phase.
 #include "effects/scroller.h"
 
@@ -31,7 +32,8 @@ void reset_scroller(ScrollerState& s)
 }
 
 // Font rows 2..14 fill two cells each, so letters stand double height. Bit 7
-// lands in slice 189, bit 1 in slice 195; all seven slices are overwritten.
+// lands in first_entry_slice, bit 1 in last_entry_slice; all seven slices are
+// overwritten.
 static_assert(last_entry_slice - first_entry_slice + 1 == 7 && last_entry_slice < grid_slices,
               "a glyph's bits 7 to 1 fill the entry slices, inside the grid");
 
@@ -72,8 +74,9 @@ void stamp_glyph(ScrollerState& s)
 
 // Nearly every block lies wholly inside the window and needs none of
 // put_pixel's tests; only those across the right edge pay for them. One test
-// of the top-left pixel (up to 318, 238) covers all four; testing two corners
-// instead made the scroller about one and a half times as slow.
+// of the top-left pixel (one short of the last column and row) covers all
+// four; testing two corners instead made the scroller about one and a half
+// times as slow.
 [[gnu::always_inline]] static inline void put_block(PixelRows rows, int x, int y, int colour)
 {
     if (unsigned(x) < unsigned(window_width - 1) && unsigned(y) < unsigned(window_height - 1))
@@ -82,10 +85,13 @@ void stamp_glyph(ScrollerState& s)
         put_block_clipped(rows, x, y, colour);
 }
 
-// Ascending slices read slice s + 3 before anything overwrites it, so the shift
-// needs no second buffer. No letter lies more than 18 pixels right of a
-// later-drawn one, and shadows lie 20 right of theirs, so letters always end
-// up above shadows.
+// Ascending slices read slice s + scroll_step before anything overwrites it, so
+// the shift needs no second buffer. No letter lies more than 18 pixels right of
+// a later-drawn one, and shadows lie shadow_dx right of theirs, so letters
+// always end up above shadows.
+static_assert(last_shown_slice + grid_cells - 1 < sine_entries,
+              "the bend's index sl + c never leaves the wave table");
+
 void scroll_and_draw(ScrollerState& s, std::int32_t frame_phase)
 {
     const int phase = frame_phase % sine_entries;
@@ -100,7 +106,7 @@ void scroll_and_draw(ScrollerState& s, std::int32_t frame_phase)
             if (v == 0)
                 continue;
 
-            // sl + c never exceeds 219, so only the travelling wave wraps.
+            // Only the travelling wave wraps (the bend's sl + c stays in the table).
             const int dx = s.sine_table[sl + c];
             int wave = phase + sl + c;
             if (wave >= sine_entries)

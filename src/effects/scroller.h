@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The wave scroller: a grid of colour cells that moves three slices a frame,
-// a character stamped into its entry every third frame, drawn with a fixed
-// horizontal bend, a travelling vertical wave and a drop shadow.
+// The wave scroller: a grid of colour cells that moves scroll_step slices a
+// frame, a character stamped into its entry every scroll_step frames, drawn
+// with a fixed horizontal bend, a travelling vertical wave and a drop shadow.
 #pragma once
 
 #include "geometry.h"
@@ -11,8 +11,9 @@
 #include <cstdint>
 
 constexpr int sine_entries = 250;
-// 0..194 shown; 195 keeps the newest character's last column, 196 and 197
-// stay empty so that the shift brings blanks into 193 and 194.
+// 0..last_shown_slice shown; last_entry_slice keeps the newest character's
+// last column, and the scroll_step - 1 slices after it stay empty so that the
+// shift brings blanks into the last shown ones.
 constexpr int grid_slices = last_shown_slice + 1 + scroll_step;
 constexpr int grid_cells = 26; // font rows 2..14, each two cells high
 

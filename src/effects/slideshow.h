@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The slide show: sixteen pictures at (10, 110), each fading in from alpha 1
-// to 255 and back out to 0 before the next begins.
+// The slide show: slide_count pictures at (slide_x, slide_y), each fading in
+// from alpha 1 to 255 and back out to 0 before the next begins.
 #pragma once
+
+#include "geometry.h"
 
 #include <SDL.h>
 #include <array>
 
-constexpr int slide_count = 16;
 using SlideImages = std::array<SDL_Surface*, slide_count>;
 
 // The initialisers are the start values: slide 0 fading in at alpha 1.

@@ -7,6 +7,7 @@
 
 #include "geometry.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace {
@@ -16,6 +17,18 @@ constexpr std::uint32_t os2_info_size = 12;
 constexpr std::uint32_t windows_info_size = 40;
 
 enum : std::uint32_t { bi_rgb = 0, bi_rle8 = 1, bi_rle4 = 2, bi_bitfields = 3 };
+
+// The header fields the checks read. height is the stored one: negative for
+// rows stored top-down.
+struct BmpHeader {
+    std::uint32_t pixel_offset = 0;
+    std::uint32_t info_size = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::uint32_t bits = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t colours_used = 0;
+};
 
 std::int64_t as_signed(std::uint32_t v)
 {

@@ -9,18 +9,6 @@
 
 enum class PictureRole { background, slide };
 
-// The header fields the checks read. height is the stored one: negative for
-// rows stored top-down.
-struct BmpHeader {
-    std::uint32_t pixel_offset = 0;
-    std::uint32_t info_size = 0;
-    std::int64_t width = 0;
-    std::int64_t height = 0;
-    std::uint32_t bits = 0;
-    std::uint32_t compression = 0;
-    std::uint32_t colours_used = 0;
-};
-
 // True when the file is a BMP the intro can use in that role: a width and a
 // height that are not zero and fit the window (the background exactly
 // 320 x 240), a depth and a palette SDL reads, and the pixels it declares

@@ -1,32 +1,57 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The installed `tavolin2` command on sdl12-compat, on a private Xvfb screen
-# of the given size: the window it opens has the expected size and shows the
-# intro's pixels as sharp blocks.
-#   launcher_test.sh SCREEN WINDOW SCALE [VARIABLE=VALUE...]
-# e.g. 1920x1080 960x720 3; the variables are the user's own, set before the
-# command starts.
+# The `tavolin2` launcher on sdl12-compat, on a private Xvfb screen of the
+# given size: the window it opens has the expected size and shows the intro's
+# pixels as sharp blocks. Either the installed command, or the build tree's
+# launcher started by the command `make run` runs after building.
+#   launcher_test.sh installed|make-run SCREEN WINDOW SCALE [VARIABLE=VALUE...]
+# e.g. installed 1920x1080 960x720 3; the variables are the user's own, set
+# before the command starts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-screen=$1 wanted=$2 scale=$3
-shift 3
+from=$1 screen=$2 wanted=$3 scale=$4
+shift 4
 
-stage=$work/stage
-DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix /opt/tavolin2 >"$work/install.log"
-root=$stage/opt/tavolin2
-compat=$(sed -n 's/^compat=//p' "$root/bin/tavolin2")
-if [[ ! -e $compat/libSDL-1.2.so.0 ]]; then
-    echo "no sdl12-compat in $compat (libsdl1.2-compat, scripts/packages-test.txt); skipping"
-    exit 77
+case $from in
+installed)
+    stage=$work/stage
+    DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix /opt/tavolin2 >"$work/install.log"
+    root=$stage/opt/tavolin2
+    launcher=$root/bin/tavolin2
+    command=("$launcher")
+    res=$(res_folder)
+    [[ $res == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$res"/* "$root/share/tavolin2/res/"
+    ;;
+make-run)
+    # The run step's own command, as make prints it without running anything
+    # (the set-up and the build before it are only printed too).
+    launcher=$TAVOLIN_BUILD_DIR/run/tavolin2
+    step=$(make -s -n -C "$TAVOLIN_SOURCE_DIR" run BUILD="$TAVOLIN_BUILD_DIR" | tail -n1)
+    echo "make run's last step: $step"
+    command=(bash -c "$step")
+    # The build tree's launcher runs the intro in the build tree, on its res/.
+    res=$TAVOLIN_BUILD_DIR/res
+    [[ -s $res/back.dat ]] || fail "the build made no $res/back.dat"
+    ;;
+*)
+    echo "launcher_test.sh: installed or make-run, not $from" >&2
+    exit 2
+    ;;
+esac
+# sdl12-compat in its own folder, which the launcher puts first (Debian 12),
+# or as the system's SDL 1.2 (Debian 13), which names its own settings.
+compat=$(sed -n 's/^compat=//p' "$launcher")
+system_sdl=$(dirname "$compat")/libSDL-1.2.so.0
+if [[ ! -e $compat/libSDL-1.2.so.0 ]] &&
+    ! grep -q SDL12COMPAT_ "$(readlink -f "$system_sdl")" 2>/dev/null; then
+    skip "no sdl12-compat in $compat nor as $system_sdl (libsdl1.2-compat, scripts/packages-test.txt)"
 fi
-res=$(res_folder)
-[[ $res == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$res"/* "$root/share/tavolin2/res/"
 
 start_xvfb "${screen}x24"
 intro_started=$(now_us)
 (cd / && exec env -u SDL_VIDEODRIVER -u SDL12COMPAT_WINDOW_SCALING -u SDL12COMPAT_SCALE_METHOD \
-    SDL_AUDIODRIVER=dummy "$@" "$root/bin/tavolin2" >"$work/intro.out" 2>"$work/intro.err") &
+    SDL_AUDIODRIVER=dummy "$@" "${command[@]}" >"$work/intro.out" 2>"$work/intro.err") &
 intro_pid=$!
 window=$(wait_window)
 

@@ -17,6 +17,8 @@ extern "C" {
 #include <cmath>
 #include <csignal>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -30,6 +32,21 @@ struct Geometry {
 
 constexpr Geometry full_hd = {"1920x1080", 1920, 1080, 4, 320, 60};
 constexpr Geometry hd_720 = {"960x720", 960, 720, 3, 0, 0};
+
+// A progress line as the tool prints it off a terminal, done and total caught.
+const std::regex
+    progress_line(R"(tavolin2-video: frame (\d+) of (\d+), \d+\.\dx real time, \d+:\d\d left)");
+
+// stderr without its progress lines: what the tool had to say besides.
+std::string without_progress(const std::string& errors)
+{
+    std::string rest;
+    std::istringstream lines(errors);
+    for (std::string text; std::getline(lines, text);)
+        if (!std::regex_match(text, progress_line))
+            rest += text + "\n";
+    return rest;
+}
 
 // The first canvas pixel that differs from the intro's frame, as text, or "".
 std::string first_difference(const AVFrame* f, const SDL_Surface* screen, const Geometry& g,
@@ -102,7 +119,7 @@ static void check_lossless_frames(const Geometry& g, int frames, std::vector<std
     const ToolRun run = run_tool(build_dir(), {"--lossless", "--size", g.size, "--frames",
                                                std::to_string(frames), "--output", file});
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(without_progress(run.errors), "");
 
     ReferenceIntro intro;
     ASSERT_TRUE(start_reference(intro));
@@ -206,7 +223,7 @@ TEST(Mp4Video, IsH264HighAndAac48kInStepWithTheFrames)
     const std::string file = folder + "/intro.mp4";
     const ToolRun run = run_tool(build_dir(), {"--frames", std::to_string(frames), "-o", file});
     ASSERT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.errors, "") << "quiet when stderr is not a terminal";
+    EXPECT_EQ(without_progress(run.errors), "") << "nothing but plain progress lines";
     EXPECT_EQ(folder_names(folder), std::vector<std::string>{"intro.mp4"});
 
     ReferenceIntro intro;
@@ -276,6 +293,36 @@ TEST(VideoProgress, ShownOnATerminal)
     EXPECT_NE(run.errors.find("frame 30 of 30"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("x real time"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("left"), std::string::npos) << run.errors;
+}
+
+// Off a terminal (a log, a pipe) a plain line at the first frame of each tenth,
+// nothing rewritten in place, and the last line the terminal's last one.
+TEST(VideoProgress, PlainLineEveryTenthOffATerminal)
+{
+    const struct {
+        int frames;
+        std::vector<int> shown;
+    } cases[] = {
+        {23, {3, 5, 7, 10, 12, 14, 17, 19, 21, 23}},
+        {7, {1, 2, 3, 4, 5, 6, 7}}, // fewer frames than tenths: every one
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frames);
+        const std::string folder = scratch_folder("progress-log");
+        const ToolRun run =
+            run_tool(build_dir(), {"--frames", std::to_string(c.frames), "-o", folder + "/p.mp4"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        std::vector<int> shown;
+        std::istringstream lines(run.errors);
+        for (std::string text; std::getline(lines, text);) {
+            std::smatch m;
+            ASSERT_TRUE(std::regex_match(text, m, progress_line)) << text;
+            EXPECT_EQ(std::stoi(m[2]), c.frames) << text;
+            shown.push_back(std::stoi(m[1]));
+        }
+        EXPECT_EQ(shown, c.shown) << run.errors;
+        EXPECT_TRUE(run.errors.ends_with(" 0:00 left\n")) << run.errors;
+    }
 }
 
 // A failure mid-render ends the progress line before its message.
@@ -416,11 +463,11 @@ TEST_P(BadInputTest, OneLineEachStatusAndNoFile)
     args.insert(args.end(), c.args.begin(), c.args.end());
     const ToolRun run = run_tool(folder, args, {c.file_size_limit, false});
 
+    const std::string said = without_progress(run.errors);
     EXPECT_EQ(run.status, c.status) << run.errors;
-    EXPECT_EQ(std::count(run.errors.begin(), run.errors.end(), '\n'), long(c.lines.size()))
-        << run.errors;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), long(c.lines.size())) << run.errors;
     for (const char* line : c.lines)
-        EXPECT_NE(run.errors.find(line), std::string::npos) << line << " in\n" << run.errors;
+        EXPECT_NE(said.find(line), std::string::npos) << line << " in\n" << run.errors;
     EXPECT_EQ(folder_names(folder + "/out"), std::vector<std::string>{});
     EXPECT_EQ(folder_names(folder), (std::vector<std::string>{"out", "res"}));
 }

@@ -4,9 +4,10 @@
 // SHEET.png: all 256 glyphs as a 16 x 16 sheet, row and column labelled in hex.
 //   The part of each glyph the scroller shows (rows 2..14, bits 7..1) sits on a
 //   lighter ground; pixels lit outside it are drawn in blue.
-// LINE.png: a line of text as the scroller draws it: font rows 2..14 doubled,
+// LINE.png: a line of text as the scroller draws it, with the scroller's own
+//   wave table, gradient, cells and shadow offset: font rows 2..14 doubled,
 //   each lit cell a 2 x 2 block coloured by its cell from red to yellow, a black
-//   shadow 20 right and 30 down, 9 slices per character, on a dark ground.
+//   shadow below and to the right, 9 slices per character, on a dark ground.
 // Options:
 //   --text STRING  the line to draw (default: the message after its lead-in)
 //   --chars N      how many message characters the default line takes (40)
@@ -19,11 +20,13 @@
 
 #include "data/scroll_text.h"
 #include "data/scroller_font.h"
+#include "draw/pixel.h"
+#include "effects/scroller.h"
+#include "geometry.h"
 
 // libstb carries the implementation; only the declarations are wanted here.
 #include <stb/stb_image_write.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -132,17 +135,25 @@ Image sheet(const Glyphs& font)
     return img;
 }
 
-// The scroller's wave table entry, 30 sin(i 3.14 / 125) truncated.
+// The scroller's wave table entry, as the intro builds it.
 int sine(int i)
 {
-    return int(30.0 * std::sin((i % 250) * 3.14 / 125.0));
+    static const ScrollerState wave = [] {
+        ScrollerState s;
+        build_sine_table(s);
+        return s;
+    }();
+    return wave.sine_table[i % sine_entries];
 }
 
-// The strip's gradient, dark red in the top cell to dull yellow in the bottom one.
-Rgb strip_colour(int cell)
+// The strip's gradient, dark red in the top cell to dull yellow in the bottom
+// one: the intro's own colour, packed with no bits lost as 8-8-8 (blue at bit
+// 0, as the pixel layer wants) rather than for the 16-bit screen.
+Rgb gradient(int cell)
 {
-    return Rgb{(unsigned char)(158 + 2 * cell), (unsigned char)(28 + 7 * cell),
-               (unsigned char)(12 + 3 * cell)};
+    pixel_packing = {0, 16, 0, 8, 0};
+    const int packed = strip_colour(cell);
+    return Rgb{(unsigned char)(packed >> 16), (unsigned char)(packed >> 8), (unsigned char)packed};
 }
 
 // Slice s of the line shows column 7 - s % 9 of its character: bits 7..1,
@@ -151,13 +162,13 @@ void draw_line_slice(Image& img, const Glyphs& font, int ch, int s, int margin, 
                      int phase)
 {
     const int b = 7 - s % 9;
-    for (int c = 0; c < 26 && b >= 1; ++c) {
+    for (int c = 0; c < grid_cells && b >= 1; ++c) {
         if (!(font[ch * 16 + 2 + c / 2] & (1 << b)))
             continue;
         const int x = margin + s + (bend ? sine(s + c) : 0);
         const int y = margin + c + (bend ? sine(phase + s + c) : 0);
-        put_block(img, x + 20, y + 30, 2, Rgb{0, 0, 0});
-        put_block(img, x, y, 2, strip_colour(c));
+        put_block(img, x + shadow_dx, y + shadow_dy, 2, Rgb{0, 0, 0});
+        put_block(img, x, y, 2, gradient(c));
     }
 }
 
@@ -165,7 +176,9 @@ Image line(const Glyphs& font, const std::string& text, bool bend, int phase)
 {
     const int slices = int(text.size()) * 9;
     const int margin = bend ? 34 : 4;
-    Image img = blank_image(slices + 2 * margin + 22, 26 + 2 * margin + 32, Rgb{14, 12, 30});
+    // Room for the shadow's 2 x 2 blocks beyond the letters'.
+    Image img = blank_image(slices + 2 * margin + shadow_dx + 2,
+                            grid_cells + 2 * margin + shadow_dy + 2, Rgb{14, 12, 30});
     for (int s = 0; s < slices; ++s)
         draw_line_slice(img, font, static_cast<unsigned char>(text[s / 9]), s, margin, bend, phase);
     return img;

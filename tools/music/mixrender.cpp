@@ -9,6 +9,9 @@
 // exactly as the intro hears it: the intro's player restarts the module in the
 // buffer after the one the song ends in. The disk audio driver stands in for a
 // sound card, because it mixes as fast as it can; what it writes is thrown away.
+// The mixer's settings are the intro's own, from its header; nothing of the
+// intro's code is linked.
+#include "intro.h"
 #include "le_bytes.h"
 
 #include <SDL.h>
@@ -23,8 +26,8 @@
 
 namespace {
 
-constexpr int mix_rate = 22050;
-constexpr int frame_bytes = 4; // 16-bit stereo
+constexpr int frame_bytes = 2 * mix_channels; // 16-bit samples
+static_assert(mix_format == AUDIO_S16LSB, "the WAV holds signed 16-bit little-endian samples");
 
 // Written by the audio thread with the mixer's lock held.
 struct Capture {
@@ -60,7 +63,7 @@ bool write_wav(const char* path, const std::vector<std::uint8_t>& s)
     put_chars(h, "WAVEfmt ");
     put32(h, 16);
     put16(h, 1); // PCM
-    put16(h, 2);
+    put16(h, mix_channels);
     put32(h, mix_rate);
     put32(h, mix_rate * frame_bytes);
     put16(h, frame_bytes);
@@ -94,8 +97,8 @@ int main(int argc, char* argv[])
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", scratch.c_str(), 1);
     setenv("SDL_DISKAUDIODELAY", "0", 1);
-    const bool opened =
-        SDL_Init(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(mix_rate, AUDIO_S16LSB, 2, 1024) == 0;
+    const bool opened = SDL_Init(SDL_INIT_AUDIO) == 0
+                     && Mix_OpenAudio(mix_rate, mix_format, mix_channels, mix_buffer_frames) == 0;
     unlink(scratch.c_str());
     if (!opened) {
         std::fprintf(stderr, "mixrender: no audio: %s\n", SDL_GetError());

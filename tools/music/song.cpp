@@ -27,7 +27,9 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// ---------------------------------------------------------------- errors ---
+//-----------------------------------------------------------------------------
+// Errors
+//-----------------------------------------------------------------------------
 
 // Where the compiler is in the file; ok turns false at the first error.
 struct Reader {
@@ -109,7 +111,9 @@ bool expand_groups(Reader& r, const Words& words, std::size_t first, Words& out)
     return true;
 }
 
-// ------------------------------------------------------ numbers, pitches ---
+//-----------------------------------------------------------------------------
+// Numbers, pitches
+//-----------------------------------------------------------------------------
 
 bool parse_number(Reader& r, const std::string& w, int lo, int hi, int& out)
 {
@@ -197,7 +201,9 @@ int place_degree(const Chord& c, int degree, bool window, int base, int octaves)
     return note + (window ? 0 : interval) + 12 * octaves;
 }
 
-// ---------------------------------------------------------------- tokens ---
+//-----------------------------------------------------------------------------
+// Tokens
+//-----------------------------------------------------------------------------
 
 // One written step: what it plays and how many rows it lasts.
 struct Token {
@@ -351,7 +357,9 @@ bool parse_token(Reader& r, const Defs& d, const std::string& w, Token& t)
     return fail(r, "cannot read '" + w + "'");
 }
 
-// --------------------------------------------------------- placing steps ---
+//-----------------------------------------------------------------------------
+// Placing steps
+//-----------------------------------------------------------------------------
 
 using Track = std::array<Cell, pattern_rows>;
 
@@ -439,7 +447,9 @@ int place(Reader& r, Placer& at, const Token& t, int pos, int end)
     return rows;
 }
 
-// -------------------------------------------------------------- sections ---
+//-----------------------------------------------------------------------------
+// Sections
+//-----------------------------------------------------------------------------
 
 struct Section {
     std::array<Track, max_channels> tracks = {};
@@ -566,7 +576,9 @@ bool compile_section(Reader& r, const Defs& d, const std::vector<SectionLine>& l
     return true;
 }
 
-// ---------------------------------------------------------- header lines ---
+//-----------------------------------------------------------------------------
+// Header lines
+//-----------------------------------------------------------------------------
 
 // The file as read so far.
 struct Reading {
@@ -692,7 +704,9 @@ constexpr HeaderWord header_words[] = {
     {"order", 1, read_order},
 };
 
-// ------------------------------------------------------------------ song ---
+//-----------------------------------------------------------------------------
+// Song
+//-----------------------------------------------------------------------------
 
 // A line inside a section: "end" compiles the section; a channel or chords
 // line starts a new line of it; anything else goes on with the line above.

@@ -20,7 +20,9 @@
 
 namespace {
 
-// ---------------------------------------------------------------- tuning ---
+//-----------------------------------------------------------------------------
+// Tuning
+//-----------------------------------------------------------------------------
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -149,7 +151,9 @@ void normalise(SynthInstrument& inst, const std::vector<std::vector<double>>& ra
     }
 }
 
-// ---------------------------------------------------------- tonal voices ---
+//-----------------------------------------------------------------------------
+// Tonal voices
+//-----------------------------------------------------------------------------
 
 // Amplitude of harmonic k (1-based) of oscillator osc, whose frequency is hz,
 // t seconds into the note. Phase of harmonic k in radians.
@@ -274,7 +278,9 @@ constexpr ToneRecipe pad_tone = {"pad", pad_amp, sine_phase, 3, {-1, 0, 1}, 128,
 constexpr ToneRecipe bass_tone = {"bass", bass_amp, sine_phase, 1, {0, 0, 0}, 1, 0.3, 1, 3};
 constexpr ToneRecipe bell_tone = {"bell", bell_amp, sine_phase, 1, {0, 0, 0}, 1, 0.9, 3, 6};
 
-// ----------------------------------------------------------------- drums ---
+//-----------------------------------------------------------------------------
+// Drums
+//-----------------------------------------------------------------------------
 
 // A drum is one unlooped sample played at C-4, where it runs at octave_c_rate.
 void one_shot(SynthInstrument& inst, const char* name, std::vector<double> s)
@@ -385,9 +391,10 @@ std::vector<double> clap()
 
 // Noise through a band-pass that sweeps up four octaves over four bars at
 // the song's tempo, growing louder: the breakdown's way back in.
-std::vector<double> riser()
+std::vector<double> riser(const SongTempo& tempo)
 {
-    constexpr double bar_seconds = 16 * 6 * 2.5 / 132; // 16 rows at speed 6, 132 BPM
+    // A bar is 16 rows of `speed` ticks, and an XM tick lasts 2.5 / BPM seconds.
+    const double bar_seconds = 16 * tempo.speed * 2.5 / tempo.bpm;
     Rng rng{0x72697365u};
     int n = static_cast<int>(4 * bar_seconds * octave_c_rate);
     std::vector<double> s(n);
@@ -401,7 +408,9 @@ std::vector<double> riser()
     return s;
 }
 
-// ----------------------------------------------------------- voice table ---
+//-----------------------------------------------------------------------------
+// Voice table
+//-----------------------------------------------------------------------------
 
 std::vector<double> hat()
 {
@@ -420,12 +429,14 @@ std::vector<double> crash()
     return metal({0x63726173u, 1.8, 0.5, 2800, 0.35});
 }
 
-// A voice is a tone recipe or a drum, and the volume envelope it plays with.
+// A voice is a tone recipe, a drum or a drum timed to the song's tempo, and
+// the volume envelope it plays with.
 struct Voice {
     const char* name;
     const ToneRecipe* tone;
     std::vector<double> (*drum)();
     VolumeEnvelope envelope;
+    std::vector<double> (*timed_drum)(const SongTempo&) = nullptr;
 };
 
 constexpr Voice voices[] = {
@@ -441,7 +452,7 @@ constexpr Voice voices[] = {
     {"ride", nullptr, ride, {}},
     {"crash", nullptr, crash, {}},
     {"clap", nullptr, clap, {}},
-    {"riser", nullptr, riser, {}},
+    {"riser", nullptr, nullptr, {}, riser},
 };
 
 } // namespace
@@ -458,7 +469,7 @@ const char* synth_voice_names()
     return names.c_str();
 }
 
-bool synth_voice(const std::string& name, SynthInstrument& out)
+bool synth_voice(const std::string& name, const SongTempo& tempo, SynthInstrument& out)
 {
     out = SynthInstrument{};
     for (const Voice& v : voices) {
@@ -467,7 +478,7 @@ bool synth_voice(const std::string& name, SynthInstrument& out)
         if (v.tone)
             render_tone(*v.tone, out);
         else
-            one_shot(out, v.name, v.drum());
+            one_shot(out, v.name, v.drum ? v.drum() : v.timed_drum(tempo));
         out.envelope = v.envelope;
         return true;
     }

@@ -31,8 +31,16 @@ struct SynthInstrument {
     VolumeEnvelope envelope;
 };
 
-// Renders the named voice; false when there is no voice of that name.
-bool synth_voice(const std::string& voice, SynthInstrument& out);
+// The song's tempo, which a voice timed in bars (the riser) follows: ticks a
+// row and beats a minute, as the song sets them.
+struct SongTempo {
+    int speed = 0;
+    int bpm = 0;
+};
+
+// Renders the named voice at the song's tempo; false when there is no voice of
+// that name.
+bool synth_voice(const std::string& voice, const SongTempo& tempo, SynthInstrument& out);
 
 // The names synth_voice knows, for the song compiler's error messages.
 const char* synth_voice_names();

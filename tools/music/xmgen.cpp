@@ -20,7 +20,9 @@
 
 namespace {
 
-// ----------------------------------------------------------------- bytes ---
+//-----------------------------------------------------------------------------
+// Bytes
+//-----------------------------------------------------------------------------
 
 // A fixed-size text field, padded.
 void put_text(Bytes& b, const std::string& s, std::size_t size, char pad)
@@ -29,7 +31,9 @@ void put_text(Bytes& b, const std::string& s, std::size_t size, char pad)
         put8(b, i < s.size() ? s[i] : pad);
 }
 
-// -------------------------------------------------------------- patterns ---
+//-----------------------------------------------------------------------------
+// Patterns
+//-----------------------------------------------------------------------------
 
 Bytes pack_pattern(const Song& song, std::size_t first_row)
 {
@@ -61,7 +65,9 @@ Bytes pack_pattern(const Song& song, std::size_t first_row)
     return out;
 }
 
-// ----------------------------------------------------------- instruments ---
+//-----------------------------------------------------------------------------
+// Instruments
+//-----------------------------------------------------------------------------
 
 void put_instrument(Bytes& b, const SongInstrument& use, const SynthInstrument& inst)
 {
@@ -120,7 +126,9 @@ void put_instrument(Bytes& b, const SongInstrument& use, const SynthInstrument& 
     }
 }
 
-// ---------------------------------------------------------------- module ---
+//-----------------------------------------------------------------------------
+// Module
+//-----------------------------------------------------------------------------
 
 bool build_module(const Song& song, Bytes& b)
 {
@@ -160,7 +168,7 @@ bool build_module(const Song& song, Bytes& b)
 
     for (const SongInstrument& use : song.instruments) {
         SynthInstrument inst;
-        if (!synth_voice(use.voice, inst)) {
+        if (!synth_voice(use.voice, SongTempo{song.speed, song.bpm}, inst)) {
             std::fprintf(stderr, "xmgen: no voice '%s' (there are: %s)\n", use.voice.c_str(),
                          synth_voice_names());
             return false;

@@ -11,10 +11,10 @@
 namespace pic {
 namespace {
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Title lettering: each glyph is a few polylines on a 4 x 6 grid (y down);
 // they are drawn as round tubes and shaded as chrome.
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 struct Pt {
     double x, y;
 };
@@ -112,7 +112,7 @@ std::vector<Seg> title_segments()
     double lo = 1e9, hi = -1e9;
     for (const Seg& s : segs)
         lo = std::min({lo, s.a.x, s.b.x}), hi = std::max({hi, s.a.x, s.b.x});
-    double left = (screen_w - (hi - lo) * title_scale) / 2 - lo * title_scale;
+    double left = (window_width - (hi - lo) * title_scale) / 2 - lo * title_scale;
     for (Seg& s : segs) {
         s.a = {left + s.a.x * title_scale, title_top + s.a.y * title_scale};
         s.b = {left + s.b.x * title_scale, title_top + s.b.y * title_scale};
@@ -173,9 +173,9 @@ Rgb title_pixel(const std::vector<Seg>& segs, Pt p, Rgb ground)
     return ground * shade;
 }
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Ground, stars, bar, frame and floor
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 constexpr double horizon_y = 207;
 
 Rgb sky(double x, double y)
@@ -193,7 +193,7 @@ Rgb sky(double x, double y)
 
 Rgb floor_grid(double x, double y)
 {
-    double depth = 1 - (y - horizon_y) / (screen_h - horizon_y); // 1 at the horizon
+    double depth = 1 - (y - horizon_y) / (window_height - horizon_y); // 1 at the horizon
     Rgb c = mix(rgb8(26, 10, 44), rgb8(60, 18, 70), depth * depth);
     double z = 30.0 / (y - horizon_y + 0.35);
     double wx = (x - 236) * z / 60;
@@ -245,8 +245,8 @@ Rgb copper_bar(double x, double y, Rgb ground)
         return ground;
     double across = std::sin(t * pi);
     double fade = smoothstep(6, 60, x) * smoothstep(314, 260, x);
-    Rgb hue = cos_palette(x / 320 * 0.7 + 0.05, {0.6, 0.4, 0.55}, {0.4, 0.4, 0.45}, {1, 1, 1},
-                          {0.0, 0.15, 0.3});
+    Rgb hue = cos_palette(x / window_width * 0.7 + 0.05, {0.6, 0.4, 0.55}, {0.4, 0.4, 0.45},
+                          {1, 1, 1}, {0.0, 0.15, 0.3});
     return mix(ground, hue * (0.4 + 0.7 * across), fade * across);
 }
 
@@ -260,7 +260,7 @@ Rgb slide_ground(double y)
 Image make_background()
 {
     std::vector<Seg> segs = title_segments();
-    Image img = render(screen_w, screen_h, 4, [&](double x, double y) {
+    Image img = render(window_width, window_height, 4, [&](double x, double y) {
         Rgb c;
         if (frame_pixel(x, y, &c))
             return c;

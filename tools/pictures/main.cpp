@@ -25,17 +25,17 @@ using Pixels = std::vector<std::uint16_t>;
 
 struct Rendered {
     Pixels background;
-    std::array<Pixels, slide_total> slides;
+    std::array<Pixels, slide_count> slides;
 };
 
 // Each picture depends on nothing but its own code, so they render side by
 // side; the bytes are the same whichever thread finishes first.
 Rendered render_all()
 {
-    std::array<Image, slide_total> slides;
+    std::array<Image, slide_count> slides;
     Image background;
     std::vector<std::thread> workers;
-    for (int i = 0; i < slide_total; ++i)
+    for (int i = 0; i < slide_count; ++i)
         workers.emplace_back([&slides, i] { slides[i] = make_slide(i); });
     workers.emplace_back([&background] { background = make_background(); });
     for (std::thread& t : workers)
@@ -43,7 +43,7 @@ Rendered render_all()
 
     Rendered out;
     out.background = dither_565(background);
-    for (int i = 0; i < slide_total; ++i)
+    for (int i = 0; i < slide_count; ++i)
         out.slides[i] = dither_565(slides[i], slide_x, slide_y);
     return out;
 }
@@ -55,15 +55,15 @@ std::string slide_file(const std::string& dir, int i, const char* ext)
 
 bool write_res(const std::string& dir, const Rendered& r)
 {
-    bool ok = write_bmp565(dir + "/back.dat", screen_w, screen_h, r.background);
-    for (int i = 0; i < slide_total; ++i)
+    bool ok = write_bmp565(dir + "/back.dat", window_width, window_height, r.background);
+    for (int i = 0; i < slide_count; ++i)
         ok &= write_bmp24(slide_file(dir, i, ".dat"), slide_w, slide_h, r.slides[i]);
     return ok;
 }
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Looking at them
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 constexpr int sheet_gap = 4;
 constexpr int sheet_w = 4 * slide_w + 5 * sheet_gap, sheet_h = 4 * slide_h + 5 * sheet_gap;
 constexpr std::uint16_t sheet_ground = 2 << 11 | 4 << 5 | 6; // the frame's near-black
@@ -90,13 +90,14 @@ std::uint16_t blend_565(std::uint16_t s, std::uint16_t d, int alpha)
 Pixels slide_sheet(const Rendered& r, int alpha)
 {
     Pixels sheet(std::size_t(sheet_w) * sheet_h, sheet_ground);
-    for (int i = 0; i < slide_total; ++i) {
+    for (int i = 0; i < slide_count; ++i) {
         int left = sheet_gap + (i % 4) * (slide_w + sheet_gap);
         int top = sheet_gap + (i / 4) * (slide_h + sheet_gap);
         for (int y = 0; y < slide_h; ++y)
             for (int x = 0; x < slide_w; ++x) {
                 std::uint16_t s = r.slides[i][std::size_t(y) * slide_w + x];
-                std::uint16_t d = r.background[std::size_t(slide_y + y) * screen_w + slide_x + x];
+                std::uint16_t d =
+                    r.background[std::size_t(slide_y + y) * window_width + slide_x + x];
                 sheet[std::size_t(top + y) * sheet_w + left + x] = blend_565(s, d, alpha);
             }
     }
@@ -108,19 +109,19 @@ Pixels composite(const Rendered& r)
     Pixels out = r.background;
     for (int y = 0; y < slide_h; ++y)
         for (int x = 0; x < slide_w; ++x)
-            out[std::size_t(slide_y + y) * screen_w + slide_x + x] =
+            out[std::size_t(slide_y + y) * window_width + slide_x + x] =
                 r.slides[0][std::size_t(y) * slide_w + x];
     return out;
 }
 
 bool write_pngs(const std::string& dir, const Rendered& r)
 {
-    bool ok = write_png565(dir + "/back.png", screen_w, screen_h, r.background);
-    for (int i = 0; i < slide_total; ++i)
+    bool ok = write_png565(dir + "/back.png", window_width, window_height, r.background);
+    for (int i = 0; i < slide_count; ++i)
         ok &= write_png565(slide_file(dir, i, ".png"), slide_w, slide_h, r.slides[i]);
     ok &= write_png565(dir + "/sheet.png", sheet_w, sheet_h, slide_sheet(r, 255));
     ok &= write_png565(dir + "/half.png", sheet_w, sheet_h, slide_sheet(r, 128));
-    ok &= write_png565(dir + "/composite.png", screen_w, screen_h, composite(r));
+    ok &= write_png565(dir + "/composite.png", window_width, window_height, composite(r));
     return ok;
 }
 

@@ -17,9 +17,9 @@
 
 namespace pic {
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Colours and images. Channels are display values, 0 dark to 1 full.
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 struct Rgb {
     double r = 0, g = 0, b = 0;
 };
@@ -85,9 +85,9 @@ Image render(int w, int h, int ss, F f)
 // Box-filters an image drawn at k times the size down to its final size.
 Image downsample(const Image& big, int k);
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Scalars and vectors
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 constexpr double pi = 3.14159265358979323846;
 inline double clamp01(double v)
 {
@@ -155,9 +155,9 @@ inline Rgb cos_palette(double t, Rgb a, Rgb b, Rgb c, Rgb d)
             a.b + b.b * std::cos(2 * pi * (c.b * t + d.b))};
 }
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Deterministic randomness
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // xorshift32 with a fixed seed per picture; never std:: distributions, whose
 // output differs between library versions.
 struct Rng {
@@ -189,13 +189,10 @@ double fbm(double x, double y, int octaves, std::uint32_t seed, int period = 0);
 double value_noise3(V3 p, std::uint32_t seed);
 double fbm3(V3 p, int octaves, std::uint32_t seed);
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // The pictures
-// ---------------------------------------------------------------------------
-constexpr int screen_w = window_width, screen_h = window_height;
-using ::slide_x, ::slide_y;
+//-----------------------------------------------------------------------------
 constexpr int slide_w = 128, slide_h = 120;
-constexpr int slide_total = 16;
 
 Image make_background();
 // The background inside the slide's frame, row y of the slide: what a slide
@@ -204,11 +201,10 @@ Rgb slide_ground(double y);
 // A slide, its blacks lifted to the ground behind it: then every pixel only
 // brightens as the slide fades in, and none sinks below the frame.
 Image make_slide(int index);
-const char* slide_name(int index);
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Output
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Dithers to 16-bit 5-6-5 with an 8 x 8 ordered matrix; one value per pixel.
 // The window is 5-6-5, so every picture is dithered to its steps, whatever
 // depth it is stored in.

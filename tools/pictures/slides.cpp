@@ -7,28 +7,25 @@
 namespace pic {
 namespace {
 
-struct SlideEntry {
-    const char* name;
-    Image (*make)();
-};
+using SlideMaker = Image (*)();
 
-constexpr SlideEntry slides[slide_total] = {
-    {"still life", still_life},
-    {"rose window", rose_window},
-    {"sunset", sunset},
-    {"mandelbrot", mandelbrot},
-    {"voxel landscape", voxel_landscape},
-    {"snow crystal", snow_crystal},
-    {"planet", planet},
-    {"clockwork", clockwork},
-    {"reef", reef},
-    {"fern", fern},
-    {"clouds", clouds},
-    {"harmonograph", harmonograph},
-    {"galaxy", galaxy},
-    {"tree", tree},
-    {"metaballs", metaballs},
-    {"labyrinth", labyrinth},
+constexpr SlideMaker slides[slide_count] = {
+    still_life,
+    rose_window,
+    sunset,
+    mandelbrot,
+    voxel_landscape,
+    snow_crystal,
+    planet,
+    clockwork,
+    reef,
+    fern,
+    clouds,
+    harmonograph,
+    galaxy,
+    tree,
+    metaballs,
+    labyrinth,
 };
 
 // c -> g + c (1 - g) per channel: black becomes the ground g, white stays white.
@@ -49,13 +46,9 @@ void lift_to_ground(Image& img)
 
 Image make_slide(int index)
 {
-    Image img = slides[index].make();
+    Image img = slides[index]();
     lift_to_ground(img);
     return img;
-}
-const char* slide_name(int index)
-{
-    return slides[index].name;
 }
 
 } // namespace pic

@@ -15,11 +15,11 @@ constexpr int W = slide_w, H = slide_h;
 
 } // namespace
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Snow crystal: a hexagonal automaton of vapour. Cells at 1 or more are ice;
 // ice and its neighbours take in vapour, the rest diffuses; the crystal grows
 // arms where the vapour comes fastest, all six alike.
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 namespace {
 
 constexpr int hex_n = 150; // cells along each axial direction
@@ -137,11 +137,11 @@ Image snow_crystal()
     });
 }
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Labyrinth: two chemicals, A fed in and B eating it (A + 2B -> 3B), diffuse
 // at different rates; from a few seeds B spreads into winding ridges. Shaded
 // as a relief of glazed terracotta.
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 namespace {
 
 constexpr double feed = 0.0545, kill = 0.062, spread_a = 1.0, spread_b = 0.5;

@@ -14,11 +14,11 @@ constexpr int W = slide_w, H = slide_h;
 
 } // namespace
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Voxel landscape: a height map drawn column by column, front to back, with
 // a y-buffer, the way the old flight games did; at twice the size for smooth
 // edges.
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 namespace {
 
 constexpr int map = 512;
@@ -120,10 +120,10 @@ Image voxel_landscape()
     return downsample(big, k);
 }
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Galaxy: two logarithmic spiral arms with dust lanes, seen close and at a
 // tilt, before a faint nebula.
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 namespace {
 
 Rgb spiral(double x, double y)
@@ -174,10 +174,10 @@ Image galaxy()
     return img;
 }
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Sunset over water: a sky of bands and streaked clouds, hills, and the sea
 // that mirrors it all in ripples with a glitter path under the sun.
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 namespace {
 
 constexpr double horizon = 68, sun_x = 78, sun_y = 60, sun_r = 13;
@@ -229,10 +229,10 @@ Image sunset()
     });
 }
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Reef: sunlight through the waves, shafts of light, rippling caustics on the
 // sand, coral and weed, and a shoal of fish passing.
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 namespace {
 
 constexpr double sand_y = 86;

@@ -27,9 +27,6 @@ constexpr std::array<std::uint32_t, 65536> make_xrgb_table()
 
 constexpr std::array<std::uint32_t, 65536> xrgb_of_565 = make_xrgb_table();
 
-constexpr int screen_width = window_width;
-constexpr int screen_height = window_height;
-
 } // namespace
 
 void make_canvas(Canvas& c, int width, int height, int scale)
@@ -37,8 +34,8 @@ void make_canvas(Canvas& c, int width, int height, int scale)
     c.width = width;
     c.height = height;
     c.scale = scale;
-    c.left = (width - screen_width * scale) / 2;
-    c.top = (height - screen_height * scale) / 2;
+    c.left = (width - window_width * scale) / 2;
+    c.top = (height - window_height * scale) / 2;
     c.pixels.assign(std::size_t(width) * std::size_t(height), 0);
 }
 
@@ -46,17 +43,17 @@ void make_canvas(Canvas& c, int width, int height, int scale)
 void paint_screen(Canvas& c, const SDL_Surface* screen)
 {
     const auto* base = static_cast<const std::uint8_t*>(screen->pixels);
-    for (int y = 0; y < screen_height; ++y) {
+    for (int y = 0; y < window_height; ++y) {
         const auto* src = reinterpret_cast<const std::uint16_t*>(base + y * screen->pitch);
         std::uint32_t* row = &c.pixels[std::size_t(c.top + y * c.scale) * c.width + c.left];
         std::uint32_t* to = row;
-        for (int x = 0; x < screen_width; ++x) {
+        for (int x = 0; x < window_width; ++x) {
             const std::uint32_t v = xrgb_of_565[src[x]];
             for (int i = 0; i < c.scale; ++i)
                 *to++ = v;
         }
         for (int i = 1; i < c.scale; ++i)
             std::memcpy(row + std::size_t(i) * c.width, row,
-                        std::size_t(screen_width * c.scale) * sizeof(std::uint32_t));
+                        std::size_t(window_width * c.scale) * sizeof(std::uint32_t));
     }
 }

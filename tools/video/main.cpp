@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // tavolin2-video: renders the intro into a video file, frame for frame, with
 // the music as SDL_mixer mixes it. It runs the intro's own frame steps on an
-// off-screen 16-bit screen, without the 40 ms sleep, reading res/ from the
-// folder it is started in, as the intro does.
+// off-screen 16-bit screen, without the sleep between frames, reading res/
+// from the folder it is started in, as the intro does.
 //
 // Index
 //   Options     usage, parse_options
@@ -24,6 +24,7 @@ extern "C" {
 #include <array>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,11 +34,9 @@ extern "C" {
 
 namespace {
 
-constexpr int frames_per_second = 25;
-constexpr int samples_per_frame = mix_rate / frames_per_second; // 882: 40 ms
+constexpr int samples_per_frame = mix_rate / frames_per_second; // 882: one frame period
 constexpr int most_seconds = 24 * 3600;                         // a day
 constexpr int most_frames = most_seconds * frames_per_second;
-constexpr const char* music_path = "res/zozom.xm";
 
 struct VideoOptions {
     std::string output;
@@ -60,7 +59,7 @@ static void usage()
     std::printf(
         "Usage: tavolin2-video [OPTION]...\n"
         "Renders Tavolin 2 into a video file, frame for frame, with its music as SDL_mixer\n"
-        "mixes it: 25 frames a second, the sound starting with the first frame. Start it in\n"
+        "mixes it: %d frames a second, the sound starting with the first frame. Start it in\n"
         "the folder that holds res/, as the intro.\n"
         "\n"
         "  -o, --output=PATH   the file to write (tavolin2.mp4; tavolin2.mkv with --lossless,\n"
@@ -78,9 +77,10 @@ static void usage()
         "                      picture, without the border\n"
         "  -h, --help          show this help and exit\n"
         "\n"
-        "On a terminal a progress line shows frames done, speed and time left.\n"
+        "A progress line shows frames done, speed and time left: rewritten in place on a\n"
+        "terminal, otherwise a line of its own at every tenth of the frames.\n"
         "Exit status: 0 written, 1 a file or the encoder failed, 2 bad options.\n",
-        most_frames, pass_frames);
+        frames_per_second, most_frames, pass_frames);
 }
 
 static bool usage_error(const char* what, const char* arg)
@@ -197,25 +197,38 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
 //-----------------------------------------------------------------------------
 
 struct Progress {
-    bool shown = false; // stderr is a terminal
+    bool terminal = false; // stderr is one: the line is rewritten in place
     std::chrono::steady_clock::time_point start;
     std::chrono::steady_clock::time_point last;
 };
 
-// At most four updates a second, and always the first and the last frame.
+// Whether frame `done` of `total` is the first to reach the next tenth.
+static bool reaches_a_tenth(int done, int total)
+{
+    return std::int64_t(done) * 10 / total != std::int64_t(done - 1) * 10 / total;
+}
+
+// On a terminal at most four updates a second, and always the first and the
+// last frame. Elsewhere (a log, a pipe, an IDE) a plain line of its own at
+// every tenth of the frames, the last one the same as the terminal's.
 static void show_progress(Progress& p, int done, int total)
 {
-    if (!p.shown)
-        return;
     const auto now = std::chrono::steady_clock::now();
-    if (done > 1 && done < total && now - p.last < std::chrono::milliseconds(250))
+    if (p.terminal ? done > 1 && done < total && now - p.last < std::chrono::milliseconds(250)
+                   : !reaches_a_tenth(done, total))
         return;
     p.last = now;
     const double elapsed = std::chrono::duration<double>(now - p.start).count();
     const double speed = elapsed > 0 ? done / double(frames_per_second) / elapsed : 0;
     const int left = speed > 0 ? int((total - done) / double(frames_per_second) / speed + 0.5) : 0;
-    progress_line("frame %d of %d, %.1fx real time, %d:%02d left  ", done, total, speed, left / 60,
-                  left % 60);
+    char text[96];
+    std::snprintf(text, sizeof text, "frame %d of %d, %.1fx real time, %d:%02d left", done, total,
+                  speed, left / 60, left % 60);
+    if (!p.terminal) {
+        report("%s", text);
+        return;
+    }
+    progress_line("%s  ", text);
     if (done == total)
         end_progress_line();
 }
@@ -224,9 +237,9 @@ static void show_progress(Progress& p, int done, int total)
 // Start-up
 //-----------------------------------------------------------------------------
 
-// Opened and loaded as the intro does it: 22,050 Hz, signed 16-bit, stereo,
-// 1,024-frame buffers, the module checked and looping. Unlike the intro, the
-// tool does not go on without it.
+// Opened and loaded as the intro does it: the mixer with the intro's settings,
+// the module checked and looping. Unlike the intro, the tool does not go on
+// without it.
 static bool open_music(IntroState& s)
 {
     if (Mix_OpenAudio(mix_rate, mix_format, mix_channels, mix_buffer_frames) < 0) {
@@ -268,12 +281,12 @@ static bool report_interrupted(const VideoOptions& opt)
     return false;
 }
 
-// The frames one by one, each picture with its 40 ms of sound.
+// The frames one by one, each picture with a frame period of sound.
 static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const VideoOptions& opt)
 {
     std::array<std::int16_t, 2 * samples_per_frame> sound = {};
     Progress progress;
-    progress.shown = isatty(STDERR_FILENO) == 1;
+    progress.terminal = isatty(STDERR_FILENO) == 1;
     progress.start = progress.last = std::chrono::steady_clock::now();
     for (int done = 0; done < opt.frames;) {
         if (stop_pending())

@@ -32,7 +32,7 @@ extern "C" {
 
 namespace {
 
-constexpr AVRational frame_rate = {25, 1};
+constexpr AVRational frame_rate = {frames_per_second, 1};
 constexpr int mp4_sound_rate = 48000;
 constexpr int mp4_sound_bit_rate = 192000;
 constexpr int resample_room = 16384; // output samples one write_sound can yield

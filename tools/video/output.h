@@ -5,6 +5,7 @@
 #pragma once
 
 #include "canvas.h"
+#include "intro.h"
 
 #include <cstdint>
 #include <string>
@@ -24,8 +25,8 @@ struct OutputSettings {
     std::string path;
     int width = 1920;
     int height = 1080;
-    bool lossless = false; // FFV1 + FLAC at the mixer's rate, else H.264 + AAC 48 kHz
-    int mix_rate = 22050;  // the sound as it arrives: signed 16-bit stereo
+    bool lossless = false;     // FFV1 + FLAC at the mixer's rate, else H.264 + AAC 48 kHz
+    int mix_rate = ::mix_rate; // the sound as it arrives: signed 16-bit stereo
 };
 
 struct VideoOutput {

@@ -233,7 +233,7 @@ bool load_music(IntroState& s, Why& why, bool& refused)
     refused = false;
     if (!read_media_file(music_path, module_file_limit, s.music_file, why))
         return false;
-    if (!check_xm(s.music_file, why)) {
+    if (!check_xm(s.music_file, why) || mend_xm(s.music_file, why) == XmMend::refused) {
         refused = true;
         free_music(s);
         return false;

@@ -61,6 +61,7 @@ std::vector<std::string> tavolin_lines(const std::string& text)
 enum class Outcome {
     refused, // status 1 before any window, one line naming the file and the reason
     silent,  // runs without music after one warning naming the file; SIGTERM ends it
+    plays,   // mended where need be, plays without a line; SIGTERM ends it
 };
 
 struct HostileFile {
@@ -105,6 +106,19 @@ const HostileFile hostile_files[] = {
     {"module_odd_16_bit_sample", "res/zozom.xm",
      [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::odd_16bit)); }, Outcome::silent,
      "odd number of bytes"},
+    {"module_full_instrument_past_its_samples", "res/zozom.xm",
+     [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::table_past_full_instrument)); },
+     Outcome::silent, "no room for a silent one"},
+};
+
+// Modules the player mishandled and the intro now plays, mended; the first
+// two crashed sdl12-compat within two seconds.
+const XmFault played_modules[] = {
+    XmFault::empty_instrument,     XmFault::table_past_samples,
+    XmFault::empty_instrument_unplayed, XmFault::instrument_past_count,
+    XmFault::note_past_table,      XmFault::jump_past_end,
+    XmFault::ping_pong_one_byte,   XmFault::ping_pong_one_frame,
+    XmFault::ping_pong_odd_bytes,
 };
 
 // Readable names in failure reports instead of the record's bytes.
@@ -148,6 +162,22 @@ void expect_silent(Child& child, const HostileFile& row)
     EXPECT_NE(lines[0].find(row.reason), std::string::npos) << lines[0];
 }
 
+// Mixing as fast as it can, the player runs through such a song many times a
+// second: a crash comes long before the stop.
+void expect_playing(Child& child)
+{
+    ASSERT_TRUE(wait_until([&] { return handles_stop_signals(child.pid); }, hang_limit))
+        << "no stop handlers";
+    const std::optional<int> early = wait_exit(child, 1000ms);
+    ASSERT_FALSE(early) << "ended by itself: " << describe_status(*early) << "\n"
+                        << child.stderr_text;
+    kill(child.pid, SIGTERM);
+    const std::optional<int> status = wait_or_kill(child, hang_limit);
+    ASSERT_TRUE(status) << "SIGTERM did not end it";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    EXPECT_TRUE(tavolin_lines(child.stderr_text).empty()) << child.stderr_text;
+}
+
 TEST_P(HostileInput, EndsAsTheRowSays)
 {
     const auto& [row, sdl] = GetParam();
@@ -164,6 +194,35 @@ TEST_P(HostileInput, EndsAsTheRowSays)
         expect_silent(child, row);
     kill_child(child);
 }
+
+// The disk driver mixing as fast as it can, its output thrown away.
+const std::vector<std::string> full_speed_audio = {
+    "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null",
+    "SDL_DISKAUDIODELAY=0"};
+
+class MendedModule : public ::testing::TestWithParam<std::tuple<XmFault, Sdl>> {};
+
+TEST_P(MendedModule, PlaysWithoutALine)
+{
+    const auto& [fault, sdl] = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(write_res(dir.path + "/res"));
+    write_bytes(dir.path + "/res/zozom.xm", hostile_xm(fault));
+    std::vector<std::string> env = full_speed_audio;
+    if (!add_sdl(env, sdl))
+        GTEST_SKIP() << find_sdl(sdl).why_not;
+    Child child = spawn({intro_binary()}, dir.path, env);
+    expect_playing(child);
+    kill_child(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MendedModule,
+                         ::testing::Combine(::testing::ValuesIn(played_modules),
+                                            ::testing::Values(Sdl::classic, Sdl::compat)),
+                         [](const auto& info) {
+                             return xm_fault_name(std::get<0>(info.param)) + "_"
+                                  + sdl_name(std::get<1>(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileInput,
                          ::testing::Combine(::testing::ValuesIn(hostile_files),

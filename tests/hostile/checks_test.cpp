@@ -116,6 +116,11 @@ const XmCase xm_cases[] = {
     {"sample_past_the_end", XmFault::sample_cut, "a sample past the end"},
     {"pattern_past_the_end", XmFault::pattern_cut, "a pattern past the end"},
     {"instruments_out_of_range", XmFault::counts, "header counts out of range"},
+    // Sound in structure: what the player mishandles in them is mended, below.
+    {"empty_instrument", XmFault::empty_instrument, nullptr},
+    {"table_past_samples", XmFault::table_past_samples, nullptr},
+    {"ping_pong_one_frame", XmFault::ping_pong_one_frame, nullptr},
+    {"jump_past_end", XmFault::jump_past_end, nullptr},
 };
 
 void PrintTo(const XmCase& c, std::ostream* out)
@@ -141,6 +146,150 @@ TEST_P(XmCheck, AcceptsOrRefusesWithItsReason)
 
 INSTANTIATE_TEST_SUITE_P(Table, XmCheck, ::testing::ValuesIn(xm_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- mends --------------------------------------------------------------------
+
+struct MendCase {
+    const char* name;
+    XmFault fault;
+    XmMend outcome;
+};
+
+const MendCase mend_cases[] = {
+    {"sound", XmFault::none, XmMend::untouched},
+    {"empty_instrument", XmFault::empty_instrument, XmMend::mended},
+    {"empty_instrument_unplayed", XmFault::empty_instrument_unplayed, XmMend::untouched},
+    {"table_past_samples", XmFault::table_past_samples, XmMend::mended},
+    {"table_past_full_instrument", XmFault::table_past_full_instrument, XmMend::refused},
+    {"instrument_past_count", XmFault::instrument_past_count, XmMend::untouched},
+    {"note_past_table", XmFault::note_past_table, XmMend::untouched},
+    {"jump_past_end", XmFault::jump_past_end, XmMend::mended},
+    {"ping_pong_one_byte", XmFault::ping_pong_one_byte, XmMend::mended},
+    {"ping_pong_one_frame", XmFault::ping_pong_one_frame, XmMend::mended},
+    {"ping_pong_odd_bytes", XmFault::ping_pong_odd_bytes, XmMend::mended},
+};
+
+void PrintTo(const MendCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The mend works on a malloc'd copy, as the intro's file is.
+FileBytes owned_copy(const Bytes& b)
+{
+    FileBytes f{static_cast<std::uint8_t*>(std::malloc(b.size())), b.size()};
+    std::memcpy(f.data, b.data(), b.size());
+    return f;
+}
+
+class XmMends : public ::testing::TestWithParam<MendCase> {};
+
+// Untouched means byte for byte; a mended module still passes the check and
+// leaves nothing for a second mend to do.
+TEST_P(XmMends, MendOnlyWhatThePlayerMishandles)
+{
+    const MendCase& c = GetParam();
+    const Bytes bytes = hostile_xm(c.fault);
+    FileBytes file = owned_copy(bytes);
+    Why why;
+    const XmMend outcome = mend_xm(file, why);
+    EXPECT_EQ(int(outcome), int(c.outcome)) << why.text;
+    if (outcome == XmMend::untouched)
+        EXPECT_EQ(Bytes(file.data, file.data + file.size), bytes);
+    if (outcome == XmMend::mended) {
+        EXPECT_TRUE(check_xm(file, why)) << why.text;
+        EXPECT_EQ(int(mend_xm(file, why)), int(XmMend::untouched)) << why.text;
+    }
+    if (outcome == XmMend::refused)
+        EXPECT_NE(std::string(why.text).find("no room for a silent one"), std::string::npos)
+            << why.text;
+    free_media_file(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, XmMends, ::testing::ValuesIn(mend_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where each mend lands, read from the mended bytes.
+std::uint32_t le(const FileBytes& f, std::size_t at, int bytes)
+{
+    return bytes == 2 ? read_u16(f, at) : read_u32(f, at);
+}
+
+constexpr std::size_t first_pattern = 60 + 276;
+
+std::size_t first_instrument(const FileBytes& f)
+{
+    return first_pattern + le(f, first_pattern, 4) + le(f, first_pattern + 7, 2);
+}
+
+TEST(XmMends, AJumpPastTheEndGoesToTheRestartPosition)
+{
+    FileBytes file = owned_copy(hostile_xm(XmFault::jump_past_end));
+    Why why;
+    ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended));
+    // Channel 0's cell: flags, note, instrument, effect B, its parameter.
+    const std::size_t cell = first_pattern + 9;
+    EXPECT_EQ(file.data[cell + 3], 0x0b);
+    EXPECT_EQ(file.data[cell + 4], 0) << "order 0, the restart position";
+    free_media_file(file);
+}
+
+// The loop fields of the one sample after the mend: start, length, loop type.
+struct LoopAfter {
+    XmFault fault;
+    std::uint32_t start, length;
+    unsigned type; // low two bits: 0 none, 1 forward
+};
+
+TEST(XmMends, AShortPingPongLoopIsPlayedAsTrackersPlayIt)
+{
+    const LoopAfter cases[] = {
+        {XmFault::ping_pong_one_byte, 0, 1, 0x01},
+        {XmFault::ping_pong_one_frame, 0, 2, 0x11},
+        {XmFault::ping_pong_odd_bytes, 0, 0, 0x10}, // 1 + 1 bytes: no whole frame, no loop
+    };
+    for (const LoopAfter& c : cases) {
+        FileBytes file = owned_copy(hostile_xm(c.fault));
+        Why why;
+        ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended));
+        const std::size_t sample = first_instrument(file) + 263;
+        EXPECT_EQ(le(file, sample + 4, 4), c.start) << int(c.fault);
+        EXPECT_EQ(le(file, sample + 8, 4), c.length) << int(c.fault);
+        EXPECT_EQ(file.data[sample + 14], c.type) << int(c.fault);
+        free_media_file(file);
+    }
+}
+
+// A note that selects no sample selects a silent one the instrument gains:
+// length 16, volume 0, no loop; its own samples keep their notes.
+TEST(XmMends, ANoteWithNoSampleSelectsASilentOne)
+{
+    for (const XmFault fault : {XmFault::empty_instrument, XmFault::table_past_samples}) {
+        const Bytes before = hostile_xm(fault);
+        FileBytes file = owned_copy(before);
+        Why why;
+        ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended));
+        std::size_t at = first_instrument(file);
+        const int mended = fault == XmFault::empty_instrument ? 3 : 2; // 0-based
+        for (int i = 0; i < mended; ++i) {
+            const std::size_t samples = le(file, at + 27, 2);
+            at += le(file, at, 4) + samples * 40;
+            for (std::size_t s = 0; s < samples; ++s)
+                at += le(file, at - samples * 40 + s * 40, 4);
+        }
+        EXPECT_EQ(le(file, at, 4), 263u);
+        const std::uint32_t samples = le(file, at + 27, 2);
+        ASSERT_GE(samples, 1u);
+        for (std::size_t n = 0; n < 96; ++n)
+            EXPECT_EQ(file.data[at + 33 + n], samples - 1) << "note " << n + 1;
+        const std::size_t silent = at + 263 + (samples - 1) * 40;
+        EXPECT_EQ(le(file, silent, 4), 16u);
+        EXPECT_EQ(file.data[silent + 12], 0) << "volume";
+        EXPECT_EQ(file.data[silent + 14], 0) << "type";
+        EXPECT_EQ(file.size, before.size() + (fault == XmFault::empty_instrument ? 234 : 0) + 56);
+        free_media_file(file);
+    }
+}
 
 // Every cut of a sound module is refused, and the walk never reads past the
 // cut (the sanitizer build shows an overrun).
@@ -171,6 +320,9 @@ TEST(OwnMedia, PassEveryCheck)
     Why why;
     ASSERT_TRUE(read_media_file((res / "zozom.xm").c_str(), 64 << 20, module, why)) << why.text;
     EXPECT_TRUE(check_xm(module, why)) << why.text;
+    const Bytes before(module.data, module.data + module.size);
+    EXPECT_EQ(int(mend_xm(module, why)), int(XmMend::untouched)) << why.text;
+    EXPECT_EQ(Bytes(module.data, module.data + module.size), before);
     free_media_file(module);
 }
 

@@ -74,13 +74,14 @@ static void report_picture(const char* path, const char* why, const char* cwd)
                  path, why, cwd);
 }
 
-// The file is read and its header checked first; SDL loads it from those
-// bytes, and its size is checked again on the surface it made.
+// The file is read, its header checked and mended first; SDL loads it from
+// those bytes, and its size is checked again on the surface it made.
 static SDL_Surface* load_picture(const char* path, PictureRole role, const char* cwd)
 {
     FileBytes file;
     Why why;
-    if (!read_media_file(path, picture_file_limit, file, why) || !check_bmp(file, role, why)) {
+    if (!read_media_file(path, picture_file_limit, file, why) || !check_bmp(file, role, why)
+        || !mend_bmp(file, why)) {
         free_media_file(file);
         report_picture(path, why.text, cwd);
         return nullptr;

@@ -99,6 +99,21 @@ const HostileFile hostile_files[] = {
     {"slide_fifo", "res/sl7.dat", make_fifo, Outcome::refused, "not a regular file"},
     {"slide_missing", "res/sl7.dat", [](const std::string& p) { fs::remove(p); }, Outcome::refused,
      "No such file or directory"},
+    // Masks sdl12-compat refuses and classic SDL shows: refused on both.
+    {"slide_masks_444", "res/sl7.dat",
+     [](const std::string& p) {
+         write_bmp(p, {.bits = 16, .red_mask = 0xf00, .green_mask = 0x0f0, .blue_mask = 0x00f});
+     },
+     Outcome::refused, "16-bit colour masks f00, f0, f: only 5-6-5, 5-5-5 and 8-8-8"},
+    {"slide_masks_10_10_10", "res/sl7.dat",
+     [](const std::string& p) {
+         write_bmp(p, {.bits = 32, .red_mask = 0x3ff00000, .green_mask = 0xffc00,
+                       .blue_mask = 0x3ff});
+     },
+     Outcome::refused, "32-bit colour masks 3ff00000"},
+    {"slide_run_length_top_down", "res/sl7.dat",
+     [](const std::string& p) { write_bmp(p, {.height = -16, .bits = 8, .rle = true}); },
+     Outcome::refused, "run-length pixels stored top-down"},
     {"module_fifo", "res/zozom.xm", make_fifo, Outcome::silent, "not a regular file"},
     {"module_mp3_sync", "res/zozom.xm",
      [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::mp3_sync)); }, Outcome::silent,
@@ -390,6 +405,20 @@ const Variant variants[] = {
     {"slide_32_bit_zero_alpha", "sl0.dat", {.bits = 32, .alpha_mask = true}},
     {"slide_top_down", "sl0.dat", {.height = -16}},
     {"background_8_bit", "back.dat", {.width = 320, .height = 240, .bits = 8}},
+    // Classic SDL read these palettes from the wrong place, and refused the
+    // run-length pictures sdl12-compat showed.
+    {"slide_1_bit_64_byte_header", "sl0.dat", {.bits = 1, .info_size = 64}},
+    {"slide_4_bit_v4_header", "sl0.dat", {.bits = 4, .info_size = 108}},
+    {"slide_8_bit_v5_header", "sl0.dat", {.bits = 8, .info_size = 124}},
+    {"slide_rle8", "sl0.dat", {.bits = 8, .rle = true}},
+    {"slide_rle4", "sl0.dat", {.bits = 4, .rle = true}},
+    {"background_8_bit_56_byte_header",
+     "back.dat",
+     {.width = 320, .height = 240, .bits = 8, .info_size = 56}},
+    {"background_rle8", "back.dat", {.width = 320, .height = 240, .bits = 8, .rle = true}},
+    {"slide_555_masks",
+     "sl0.dat",
+     {.bits = 16, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f}},
     {"background_32_bit_zero_alpha",
      "back.dat",
      {.width = 320, .height = 240, .bits = 32, .alpha_mask = true}},
@@ -408,6 +437,9 @@ TEST_P(AcceptedVariant, DrawsThePlainPicturesFramesOnBothSdls)
     BmpSpec plain = v.layout;
     plain.bits = 24;
     plain.alpha_mask = false;
+    plain.info_size = 0;
+    plain.rle = false;
+    plain.red_mask = plain.green_mask = plain.blue_mask = 0;
     plain.height = plain.height < 0 ? -plain.height : plain.height;
 
     const std::vector<Sdl> here = sdls_here();

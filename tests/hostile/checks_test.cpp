@@ -67,6 +67,36 @@ const BmpCase bmp_cases[] = {
      PictureRole::slide,
      "a palette of 1000 colours"},
     {"header_cut_short", {.cut_to = 30}, PictureRole::slide, "cut short inside its header"},
+    // Mended before SDL sees them, below.
+    {"palette_v5_header", {.bits = 8, .info_size = 124}, PictureRole::slide, nullptr},
+    {"rle8", {.bits = 8, .rle = true}, PictureRole::slide, nullptr},
+    {"rle4", {.bits = 4, .rle = true}, PictureRole::slide, nullptr},
+    // Colour masks: the ones every SDL reads, and some sdl12-compat refuses.
+    {"masks_565",
+     {.bits = 16, .red_mask = 0xf800, .green_mask = 0x07e0, .blue_mask = 0x001f},
+     PictureRole::slide,
+     nullptr},
+    {"masks_555",
+     {.bits = 16, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f},
+     PictureRole::slide,
+     nullptr},
+    {"masks_444",
+     {.bits = 16, .red_mask = 0xf00, .green_mask = 0x0f0, .blue_mask = 0x00f},
+     PictureRole::slide,
+     "16-bit colour masks f00, f0, f"},
+    {"masks_overlapping",
+     {.bits = 16, .red_mask = 0xff00, .green_mask = 0x0ff0, .blue_mask = 0x00ff},
+     PictureRole::slide,
+     "only 5-6-5, 5-5-5 and 8-8-8"},
+    {"masks_missing", {.bits = 16, .red_mask = 1}, PictureRole::slide, "colour masks 1, 0, 0"},
+    {"masks_10_10_10",
+     {.bits = 32, .red_mask = 0x3ff00000, .green_mask = 0x000ffc00, .blue_mask = 0x3ff},
+     PictureRole::slide,
+     "32-bit colour masks"},
+    {"masks_all_ones",
+     {.bits = 32, .red_mask = ~0u, .green_mask = ~0u, .blue_mask = ~0u},
+     PictureRole::slide,
+     "colour masks ffffffff"},
 };
 
 void PrintTo(const BmpCase& c, std::ostream* out)
@@ -410,6 +440,65 @@ INSTANTIATE_TEST_SUITE_P(Variants, Conversion,
                                   + (s.alpha_mask ? "_alpha" : "")
                                   + (s.height < 0 ? "_top_down" : "");
                          });
+
+// Palette pictures with headers longer than 40 bytes (classic SDL reads their
+// palette from byte 54 whatever the size) and run-length pictures (classic SDL
+// refuses them) are mended into the form both SDLs read: the same picture.
+TEST(BmpMend, LongHeadersAndRunLengthsBecomeThePlainPicture)
+{
+    const BmpSpec cases[] = {
+        {.bits = 1, .info_size = 64},       {.bits = 4, .info_size = 108},
+        {.bits = 8, .info_size = 41},       {.bits = 8, .info_size = 52},
+        {.bits = 8, .info_size = 56},       {.bits = 8, .info_size = 124},
+        {.bits = 8, .rle = true},           {.bits = 4, .rle = true},
+        {.bits = 8, .info_size = 124, .rle = true},
+        {.width = 300, .height = 20, .bits = 8, .rle = true}, // runs of more than 255
+    };
+    for (const BmpSpec& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + "-bit, header " + std::to_string(c.info_size)
+                     + (c.rle ? ", run-length" : ""));
+        const Bytes bytes = hostile_bmp(c);
+        FileBytes file{static_cast<std::uint8_t*>(std::malloc(bytes.size())), bytes.size()};
+        std::memcpy(file.data, bytes.data(), bytes.size());
+        Why why;
+        ASSERT_TRUE(check_bmp(file, PictureRole::slide, why)) << why.text;
+        ASSERT_TRUE(mend_bmp(file, why)) << why.text;
+        EXPECT_EQ(read_u32(file, 14), 40u);
+        EXPECT_EQ(read_u32(file, 30), 0u) << "uncompressed";
+        ASSERT_TRUE(check_bmp(file, PictureRole::slide, why)) << why.text;
+        SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data, int(file.size)), 1);
+        ASSERT_NE(loaded, nullptr) << SDL_GetError();
+        SDL_Surface* slide = as_slide(loaded);
+        EXPECT_EQ(art_of(slide), hostile_art);
+        if (slide != loaded)
+            SDL_FreeSurface(slide);
+        SDL_FreeSurface(loaded);
+        free_media_file(file);
+    }
+}
+
+// Run-length data that runs off the picture or the file is cut, not followed;
+// a top-down run-length picture is no BMP at all.
+TEST(BmpMend, HostileRunLengthsStayInsideThePicture)
+{
+    Bytes wild = hostile_bmp({.bits = 8, .rle = true});
+    const std::size_t pixels = read_u32(FileBytes{wild.data(), wild.size()}, 10);
+    wild.resize(pixels);
+    for (const std::uint8_t b : {255, 1, 0, 2, 255, 255, 255, 1, 0, 40, 1, 2, 3})
+        wild.push_back(b); // a long run, a far jump, an absolute run cut short
+    Bytes top_down = hostile_bmp({.height = -16, .bits = 8, .rle = true});
+    for (Bytes* bytes : {&wild, &top_down}) {
+        FileBytes file{static_cast<std::uint8_t*>(std::malloc(bytes->size())), bytes->size()};
+        std::memcpy(file.data, bytes->data(), bytes->size());
+        Why why;
+        ASSERT_TRUE(check_bmp(file, PictureRole::slide, why)) << why.text;
+        const bool mended = mend_bmp(file, why);
+        EXPECT_EQ(mended, bytes == &wild) << why.text;
+        if (!mended)
+            EXPECT_NE(std::string(why.text).find("top-down"), std::string::npos) << why.text;
+        free_media_file(file);
+    }
+}
 
 // A 5-6-5 slide is widened to 24 bits, so that its fade has 8-bit alpha; at
 // full strength the screen gets back exactly the pixels it stored. A

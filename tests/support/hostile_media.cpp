@@ -89,6 +89,22 @@ void put_row(Bytes& w, const BmpSpec& s, int width, int y)
         put8(w, 0);
 }
 
+// A row as runs of one palette index: an 8-bit run repeats its byte, a 4-bit
+// run alternates the two nibbles of its byte, here both the same.
+void put_rle_row(Bytes& w, const BmpSpec& s, int width, int y)
+{
+    for (int x = 0; x < width;) {
+        const unsigned v = pixel_value(s.bits, lit(x, y));
+        int run = 1;
+        while (x + run < width && run < 255 && pixel_value(s.bits, lit(x + run, y)) == v)
+            ++run;
+        put8(w, unsigned(run));
+        put8(w, s.bits == 4 ? v << 4 | v : v);
+        x += run;
+    }
+    put8(w, 0), put8(w, 0); // end of the row
+}
+
 } // namespace
 
 Bytes hostile_bmp(const BmpSpec& s)
@@ -97,9 +113,11 @@ Bytes hostile_bmp(const BmpSpec& s)
     const int height = s.height != 0 ? s.height : art_height();
     const int rows = height < 0 ? -height : height;
     const bool palette = s.bits <= 8;
-    const std::uint32_t info = s.alpha_mask ? 124 : 40;
+    const std::uint32_t info = s.info_size != 0 ? s.info_size : s.alpha_mask ? 124 : 40;
     const std::uint32_t colours = palette ? 1u << s.bits : 0;
-    const std::uint32_t offset = 14 + info + colours * 4;
+    const bool masks = s.red_mask != 0 && !s.alpha_mask;
+    const std::uint32_t offset = 14 + info + (masks && info == 40 ? 12 : 0) + colours * 4;
+    const std::uint32_t compression = s.alpha_mask || masks ? 3 : !s.rle ? 0 : s.bits == 8 ? 1 : 2;
 
     Bytes w;
     put8(w, 'B');
@@ -112,7 +130,7 @@ Bytes hostile_bmp(const BmpSpec& s)
     put32(w, std::uint32_t(s.stored_height != as_drawn ? s.stored_height : height));
     put16(w, 1);
     put16(w, unsigned(s.bits));
-    put32(w, s.alpha_mask ? 3 : 0); // BI_BITFIELDS with its masks in the header
+    put32(w, compression);
     put32(w, 0);
     put32(w, 2835);
     put32(w, 2835);
@@ -124,12 +142,26 @@ Bytes hostile_bmp(const BmpSpec& s)
         put32(w, 0x000000ff);
         put32(w, 0xff000000); // every pixel's alpha byte is 0
         put_zeros(w, 124 - 56);
+    } else if (masks) {
+        put32(w, s.red_mask);
+        put32(w, s.green_mask);
+        put32(w, s.blue_mask);
+        put_zeros(w, info > 52 ? info - 52 : 0);
+    } else {
+        put_zeros(w, info - 40);
     }
     for (std::uint32_t i = 0; i < colours; ++i)
         put32(w, i == 1 ? 0xffffff : i == 0 ? 0xff0000 : 0x000000);
     if (rows <= 4096 && width <= 4096)
-        for (int r = 0; r < rows; ++r)
-            put_row(w, s, width, height < 0 ? r : rows - 1 - r);
+        for (int r = 0; r < rows; ++r) {
+            const int y = height < 0 ? r : rows - 1 - r;
+            if (s.rle)
+                put_rle_row(w, s, width, y);
+            else
+                put_row(w, s, width, y);
+        }
+    if (s.rle)
+        put8(w, 0), put8(w, 1); // end of the picture
     if (s.cut_to != 0 && s.cut_to < w.size())
         w.resize(s.cut_to);
     const std::uint32_t size = std::uint32_t(w.size());

@@ -27,6 +27,11 @@ struct BmpSpec {
     std::int64_t stored_height = as_drawn;
     std::uint32_t colours_used = 0; // palette size written in the header, 0: as needed
     std::size_t cut_to = 0;         // the file is cut to this many bytes when not 0
+    std::uint32_t info_size = 0;    // the info header's size when not 0 (zeros past 40)
+    bool rle = false;               // 4- and 8-bit: the pixels run-length encoded
+    // 16- and 32-bit: BI_BITFIELDS with these red, green and blue masks when
+    // red is not 0 (the pixels are then whatever the art's 5-5-5 or 8-8-8 is)
+    std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
 };
 
 // The art, scaled up to the given size by repeating it, as a BMP file.

@@ -273,7 +273,7 @@ bool mend_bmp(FileBytes& file, Why& why)
     const std::size_t palette_at = file_header_size + h.info_size;
     const std::size_t pixels_at = file_header_size + windows_info_size + colours * 4;
     const std::size_t pitch = (std::size_t(h.width) + 3) / 4 * 4;
-    const std::size_t pixel_bytes = rle ? pitch * std::size_t(h.height)
+    const std::size_t pixel_bytes = rle                        ? pitch * std::size_t(h.height)
                                   : h.pixel_offset < file.size ? file.size - h.pixel_offset
                                                                : 0;
     auto* out = static_cast<std::uint8_t*>(std::calloc(pixels_at + pixel_bytes, 1));

@@ -262,8 +262,7 @@ bool silent_sample_needed(const FileBytes& f, const XmInstrument& in, unsigned i
 // An instrument of no samples gets the full header that holds the table.
 constexpr std::uint32_t silent_bytes = 16;
 
-std::size_t put_bytes(std::uint8_t* to, std::size_t at, const std::uint8_t* from,
-                      std::size_t size)
+std::size_t put_bytes(std::uint8_t* to, std::size_t at, const std::uint8_t* from, std::size_t size)
 {
     std::memcpy(to + at, from, size);
     return at + size;
@@ -312,7 +311,8 @@ bool with_silent_samples(FileBytes& f, const XmInstrument* list, std::uint32_t c
         put_le32(out, to, silent_bytes);
         out[to + 15] = 128;
         to += sample_header_size;
-        from = in.samples == 0 ? in.at + in.size : in.at + in.size + in.samples * sample_header_size;
+        from =
+            in.samples == 0 ? in.at + in.size : in.at + in.size + in.samples * sample_header_size;
         to = put_bytes(out, to, f.data + from, in.data_end - from);
         to += silent_bytes;
         from = in.data_end;
@@ -364,8 +364,8 @@ XmMend mend_xm(FileBytes& file, Why& why)
             continue;
         mended |= mend_loops(file, headers, std::uint32_t(in.samples));
         in.silent_sample = silent_sample_needed(file, in, i + 1, scan);
-        if (in.silent_sample && (in.samples >= max_samples
-                                 || (in.samples > 0 && in.size < instrument_size))) {
+        if (in.silent_sample
+            && (in.samples >= max_samples || (in.samples > 0 && in.size < instrument_size))) {
             std::snprintf(why.text, sizeof why.text,
                           "instrument %u plays notes it has no sample for, and has no room "
                           "for a silent one",

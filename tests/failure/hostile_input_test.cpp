@@ -107,8 +107,8 @@ const HostileFile hostile_files[] = {
      Outcome::refused, "16-bit colour masks f00, f0, f: only 5-6-5, 5-5-5 and 8-8-8"},
     {"slide_masks_10_10_10", "res/sl7.dat",
      [](const std::string& p) {
-         write_bmp(p, {.bits = 32, .red_mask = 0x3ff00000, .green_mask = 0xffc00,
-                       .blue_mask = 0x3ff});
+         write_bmp(p,
+                   {.bits = 32, .red_mask = 0x3ff00000, .green_mask = 0xffc00, .blue_mask = 0x3ff});
      },
      Outcome::refused, "32-bit colour masks 3ff00000"},
     {"slide_run_length_top_down", "res/sl7.dat",
@@ -129,10 +129,10 @@ const HostileFile hostile_files[] = {
 // Modules the player mishandled and the intro now plays, mended; the first
 // two crashed sdl12-compat within two seconds.
 const XmFault played_modules[] = {
-    XmFault::empty_instrument,     XmFault::table_past_samples,
+    XmFault::empty_instrument,          XmFault::table_past_samples,
     XmFault::empty_instrument_unplayed, XmFault::instrument_past_count,
-    XmFault::note_past_table,      XmFault::jump_past_end,
-    XmFault::ping_pong_one_byte,   XmFault::ping_pong_one_frame,
+    XmFault::note_past_table,           XmFault::jump_past_end,
+    XmFault::ping_pong_one_byte,        XmFault::ping_pong_one_frame,
     XmFault::ping_pong_odd_bytes,
 };
 
@@ -211,9 +211,9 @@ TEST_P(HostileInput, EndsAsTheRowSays)
 }
 
 // The disk driver mixing as fast as it can, its output thrown away.
-const std::vector<std::string> full_speed_audio = {
-    "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null",
-    "SDL_DISKAUDIODELAY=0"};
+const std::vector<std::string> full_speed_audio = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
+                                                   "SDL_DISKAUDIOFILE=/dev/null",
+                                                   "SDL_DISKAUDIODELAY=0"};
 
 class MendedModule : public ::testing::TestWithParam<std::tuple<XmFault, Sdl>> {};
 

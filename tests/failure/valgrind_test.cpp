@@ -90,9 +90,9 @@ TEST_P(ModuleUnderValgrind, PlaysAMinuteWithoutAnInvalidRead)
     std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
                                     "SDL_DISKAUDIOFILE=" + music, "SDL_DISKAUDIODELAY=0"};
     env.insert(env.end(), classic.env.begin(), classic.env.end());
-    Child child = spawn({"/usr/bin/valgrind", "--error-exitcode=99", "--log-file=" + log,
-                         intro_binary()},
-                        dir.path, env);
+    Child child =
+        spawn({"/usr/bin/valgrind", "--error-exitcode=99", "--log-file=" + log, intro_binary()},
+              dir.path, env);
     const bool played = wait_until(
         [&] {
             drain_stderr(child);

@@ -447,10 +447,14 @@ INSTANTIATE_TEST_SUITE_P(Variants, Conversion,
 TEST(BmpMend, LongHeadersAndRunLengthsBecomeThePlainPicture)
 {
     const BmpSpec cases[] = {
-        {.bits = 1, .info_size = 64},       {.bits = 4, .info_size = 108},
-        {.bits = 8, .info_size = 41},       {.bits = 8, .info_size = 52},
-        {.bits = 8, .info_size = 56},       {.bits = 8, .info_size = 124},
-        {.bits = 8, .rle = true},           {.bits = 4, .rle = true},
+        {.bits = 1, .info_size = 64},
+        {.bits = 4, .info_size = 108},
+        {.bits = 8, .info_size = 41},
+        {.bits = 8, .info_size = 52},
+        {.bits = 8, .info_size = 56},
+        {.bits = 8, .info_size = 124},
+        {.bits = 8, .rle = true},
+        {.bits = 4, .rle = true},
         {.bits = 8, .info_size = 124, .rle = true},
         {.width = 300, .height = 20, .bits = 8, .rle = true}, // runs of more than 255
     };

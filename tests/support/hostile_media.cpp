@@ -183,10 +183,10 @@ struct XmSample {
 };
 
 struct XmInstrument {
-    int samples = 1;           // copies of sample; 0: a 29-byte header and nothing else
+    int samples = 1; // copies of sample; 0: a 29-byte header and nothing else
     XmSample sample;
-    bool envelopes = false;    // volume (4 points, sustain) and panning envelopes on
-    unsigned note_table = 0;   // every note's sample index
+    bool envelopes = false;  // volume (4 points, sustain) and panning envelopes on
+    unsigned note_table = 0; // every note's sample index
 };
 
 struct XmCell {
@@ -350,7 +350,8 @@ XmSong one_loop(const XmSample& sample)
     XmSong song{.rows = 96};
     song.instruments = {{.sample = sample}};
     for (int row = 0; row < 96; ++row)
-        song.cells.push_back({.row = row, .channel = 0, .note = 1 + unsigned(row), .instrument = 1});
+        song.cells.push_back(
+            {.row = row, .channel = 0, .note = 1 + unsigned(row), .instrument = 1});
     return song;
 }
 
@@ -368,9 +369,9 @@ XmSong song_for(XmFault fault)
     case XmFault::table_past_samples:
         return envelope_then(3, {.note_table = past_samples});
     case XmFault::table_past_full_instrument:
-        return envelope_then(3, {.samples = 16,
-                                 .sample = {.bytes = 8, .loop_length = 8},
-                                 .note_table = past_samples});
+        return envelope_then(
+            3,
+            {.samples = 16, .sample = {.bytes = 8, .loop_length = 8}, .note_table = past_samples});
     case XmFault::instrument_past_count: {
         XmSong song = envelope_then(3, {});
         for (XmCell& c : song.cells)
@@ -386,8 +387,13 @@ XmSong song_for(XmFault fault)
     case XmFault::jump_past_end: {
         XmSong song{.song_length = 2, .rows = 1};
         song.instruments = {{}};
-        song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1, .effect = 0xb,
-                       .parameter = 5, .has_effect = true},
+        song.cells = {{.row = 0,
+                       .channel = 0,
+                       .note = 49,
+                       .instrument = 1,
+                       .effect = 0xb,
+                       .parameter = 5,
+                       .has_effect = true},
                       {.row = 0, .channel = 1, .effect = 0xd, .has_effect = true}};
         return song;
     }
@@ -396,8 +402,8 @@ XmSong song_for(XmFault fault)
     case XmFault::ping_pong_one_frame:
         return one_loop({.bytes = 2, .wide = true, .loop = 2, .loop_length = 2});
     case XmFault::ping_pong_odd_bytes:
-        return one_loop({.bytes = 2000, .wide = true, .loop = 2, .loop_start = 1,
-                         .loop_length = 1});
+        return one_loop(
+            {.bytes = 2000, .wide = true, .loop = 2, .loop_start = 1, .loop_length = 1});
     default: {
         XmSong song;
         const bool wide = fault == XmFault::odd_16bit;

@@ -11,7 +11,7 @@
 //           mend_xm
 #include "load/xm_check.h"
 
-#include <bitset>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,8 +124,8 @@ bool check_instrument(const FileBytes& f, std::uint64_t& at, Why& why)
 // struck. A note without an instrument number plays the channel's last one,
 // which may be any named on that channel once the song jumps about.
 struct CellScan {
-    std::bitset<max_instruments + 1> instruments[max_channels];
-    std::bitset<notes + 1> notes_played[max_channels];
+    std::array<std::array<bool, max_instruments + 1>, max_channels> instruments{};
+    std::array<std::array<bool, notes + 1>, max_channels> notes_played{};
     bool mended = false;
 };
 
@@ -186,9 +186,9 @@ void scan_cells(FileBytes& f, std::uint64_t& at, CellScan& scan)
             for (std::uint32_t ch = 0; ch < channels; ++ch) {
                 const Cell c = read_cell(f, cell, end);
                 if (c.instrument >= 1 && c.instrument <= max_instruments)
-                    scan.instruments[ch].set(c.instrument);
+                    scan.instruments[ch][c.instrument] = true;
                 if (c.note >= 1 && c.note <= notes)
-                    scan.notes_played[ch].set(c.note);
+                    scan.notes_played[ch][c.note] = true;
                 breaks |= c.effect == break_effect;
                 if (c.effect == jump_effect && c.parameter >= song_length && c.parameter_at != 0)
                     jumps[jump_count++] = c.parameter_at;
@@ -247,10 +247,10 @@ bool silent_sample_needed(const FileBytes& f, const XmInstrument& in, unsigned i
                           const CellScan& scan)
 {
     for (unsigned ch = 0; ch < max_channels; ++ch) {
-        if (!scan.instruments[ch].test(i))
+        if (!scan.instruments[ch][i])
             continue;
         for (unsigned n = 1; n <= notes; ++n)
-            if (scan.notes_played[ch].test(n)
+            if (scan.notes_played[ch][n]
                 && (in.samples == 0 || f.data[in.at + note_table_at + n - 1] >= in.samples))
                 return true;
     }
@@ -359,7 +359,7 @@ XmMend mend_xm(FileBytes& file, Why& why)
         at = in.data_end;
         bool named = false;
         for (const auto& channel : scan.instruments)
-            named |= channel.test(i + 1);
+            named |= channel[i + 1];
         if (!named)
             continue;
         mended |= mend_loops(file, headers, std::uint32_t(in.samples));

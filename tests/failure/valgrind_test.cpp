@@ -114,11 +114,16 @@ TEST_P(ModuleUnderValgrind, PlaysAMinuteWithoutAnInvalidRead)
     EXPECT_EQ(child.stderr_text.find("tavolin2:"), std::string::npos) << child.stderr_text;
 }
 
+// The mended modules, and those the mend leaves alone because the player
+// copes with them.
 INSTANTIATE_TEST_SUITE_P(Table, ModuleUnderValgrind,
                          ::testing::Values(XmFault::empty_instrument, XmFault::table_past_samples,
                                            XmFault::jump_past_end, XmFault::ping_pong_one_byte,
                                            XmFault::ping_pong_one_frame,
-                                           XmFault::ping_pong_odd_bytes),
+                                           XmFault::ping_pong_odd_bytes,
+                                           XmFault::empty_instrument_unplayed,
+                                           XmFault::instrument_past_count,
+                                           XmFault::note_past_table),
                          [](const auto& info) { return xm_fault_name(info.param); });
 
 } // namespace

@@ -16,15 +16,18 @@
 #include "load/picture_format.h"
 #include "load/xm_check.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
+constexpr const char* res_folder = "res/";
 constexpr const char* background_path = "res/back.dat";
 constexpr const char* slide_paths[slide_count] = {
     "res/sl0.dat",  "res/sl1.dat",  "res/sl2.dat",  "res/sl3.dat",  "res/sl4.dat",  "res/sl5.dat",
@@ -65,21 +68,47 @@ void stop_signal_handler(int)
 // Start-up
 //-----------------------------------------------------------------------------
 
+// cwd is the start folder as the line names it: ", /its/path", or what is
+// known of it when it has no path.
 static void report_picture(const char* path, const char* why, const char* cwd)
 {
     std::fprintf(stderr,
                  "tavolin2: cannot load %s: %s (res/ is looked up in the folder "
-                 "the intro was started from, %s)\n",
+                 "the intro was started from%s)\n",
                  path, why, cwd);
 }
 
-// The file is read and its header checked first; SDL loads it from those
-// bytes, and its size is checked again on the surface it made.
+// The start folder for the lines: its path; or, when it has been deleted
+// since, that it no longer exists.
+static void name_start_folder(char* cwd, std::size_t size)
+{
+    std::strcpy(cwd, ", ");
+    if (getcwd(cwd + 2, size - 2) != nullptr)
+        return;
+    std::snprintf(cwd, size, "%s", errno == ENOENT ? ", which no longer exists" : "");
+}
+
+// Without a res/ folder no file in it can load: one line says so, not one
+// for each file.
+static bool res_folder_here(const char* cwd)
+{
+    struct stat st;
+    const char* why = stat("res", &st) != 0 ? std::strerror(errno)
+                    : !S_ISDIR(st.st_mode)  ? "not a folder"
+                                            : nullptr;
+    if (why != nullptr)
+        report_picture(res_folder, why, cwd);
+    return why == nullptr;
+}
+
+// The file is read, its header checked and mended first; SDL loads it from
+// those bytes, and its size is checked again on the surface it made.
 static SDL_Surface* load_picture(const char* path, PictureRole role, const char* cwd)
 {
     FileBytes file;
     Why why;
-    if (!read_media_file(path, picture_file_limit, file, why) || !check_bmp(file, role, why)) {
+    if (!read_media_file(path, picture_file_limit, file, why) || !check_bmp(file, role, why)
+        || !mend_bmp(file, why)) {
         free_media_file(file);
         report_picture(path, why.text, cwd);
         return nullptr;
@@ -111,9 +140,10 @@ void free_pictures(IntroState& s)
 // stop cuts the loading short.
 bool load_pictures(IntroState& s)
 {
-    char cwd[4096] = ".";
-    if (getcwd(cwd, sizeof cwd) == nullptr)
-        cwd[0] = '.', cwd[1] = '\0';
+    char cwd[4096];
+    name_start_folder(cwd, sizeof cwd);
+    if (!res_folder_here(cwd))
+        return false;
 
     bool all_loaded = true;
     s.background_image = load_picture(background_path, PictureRole::background, cwd);
@@ -232,7 +262,7 @@ bool load_music(IntroState& s, Why& why, bool& refused)
     refused = false;
     if (!read_media_file(music_path, module_file_limit, s.music_file, why))
         return false;
-    if (!check_xm(s.music_file, why)) {
+    if (!check_xm(s.music_file, why) || mend_xm(s.music_file, why) == XmMend::refused) {
         refused = true;
         free_music(s);
         return false;

@@ -2,13 +2,22 @@
 // BMP header checks. SDL's loader trusts the header: a height of -2^31 gives
 // a surface over no pixels, 60000 x 60000 in a 1 KB file allocates gigabytes.
 // Here the header is read first and only a picture the window can show, whose
-// pixels the file really holds, goes on to the loader.
+// pixels the file really holds, goes on to the loader. Then the kinds the two
+// SDLs read differently are rewritten in memory into the one form both read
+// alike.
+//
+// Index
+//   Check   read_header, check_size, check_depth, check_masks, check_extent,
+//           check_bmp, check_loaded_picture
+//   Mend    decode_rle, mend_bmp
 #include "load/bmp_check.h"
 
 #include "geometry.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -29,6 +38,10 @@ struct BmpHeader {
     std::uint32_t compression = 0;
     std::uint32_t colours_used = 0;
 };
+
+//-----------------------------------------------------------------------------
+// Check
+//-----------------------------------------------------------------------------
 
 std::int64_t as_signed(std::uint32_t v)
 {
@@ -114,6 +127,35 @@ bool check_depth(const BmpHeader& h, Why& why)
     return true;
 }
 
+// The colour masks both SDLs read alike: sdl12-compat refuses any other
+// ("Unknown pixel format") where classic SDL shows it. They follow a 40-byte
+// header and open a longer one, at the same place.
+struct Masks {
+    std::uint32_t bits, red, green, blue;
+};
+constexpr Masks masks_alike[] = {
+    {16, 0xf800, 0x07e0, 0x001f},
+    {16, 0x7c00, 0x03e0, 0x001f},
+    {32, 0x00ff0000, 0x0000ff00, 0x000000ff},
+};
+constexpr std::size_t masks_at = file_header_size + windows_info_size;
+
+bool check_masks(const FileBytes& f, const BmpHeader& h, Why& why)
+{
+    if (h.compression != bi_bitfields)
+        return true;
+    const std::uint32_t r = read_u32(f, masks_at), g = read_u32(f, masks_at + 4),
+                        b = read_u32(f, masks_at + 8);
+    for (const Masks& m : masks_alike)
+        if (m.bits == h.bits && m.red == r && m.green == g && m.blue == b)
+            return true;
+    std::snprintf(why.text, sizeof why.text,
+                  "%u-bit colour masks %x, %x, %x: only 5-6-5, 5-5-5 and 8-8-8 show alike on "
+                  "every SDL",
+                  unsigned(h.bits), unsigned(r), unsigned(g), unsigned(b));
+    return false;
+}
+
 // Palette and pixels must lie inside the file. Compressed pixels have no
 // size to check but must at least start inside it.
 bool check_extent(const FileBytes& f, const BmpHeader& h, Why& why)
@@ -147,7 +189,7 @@ bool check_bmp(const FileBytes& file, PictureRole role, Why& why)
 {
     BmpHeader h;
     return read_header(file, h, why) && check_size(h, role, why) && check_depth(h, why)
-        && check_extent(file, h, why);
+        && check_extent(file, h, why) && check_masks(file, h, why);
 }
 
 bool check_loaded_picture(const SDL_Surface* picture, const FileBytes& file, Why& why)
@@ -165,5 +207,108 @@ bool check_loaded_picture(const SDL_Surface* picture, const FileBytes& file, Why
                       static_cast<long long>(h.width), static_cast<long long>(rows));
         return false;
     }
+    return true;
+}
+
+//-----------------------------------------------------------------------------
+// Mend
+//-----------------------------------------------------------------------------
+
+namespace {
+
+void put_le32(std::uint8_t* to, std::uint32_t v)
+{
+    for (int b = 0; b < 4; ++b)
+        to[b] = std::uint8_t(v >> (8 * b));
+}
+
+// Run-length pixels, 8- or 4-bit, into rows of one byte a pixel, bottom row
+// first as the file stores them. What a run puts outside the picture is
+// dropped, and what no run reaches stays palette entry 0.
+void decode_rle(const FileBytes& f, const BmpHeader& h, std::uint8_t* rows, std::size_t pitch)
+{
+    const bool nibbles = h.compression == bi_rle4;
+    const std::int64_t width = h.width, height = h.height;
+    std::int64_t x = 0, y = 0;
+    const auto put = [&](unsigned index) {
+        if (x < width && y < height)
+            rows[std::size_t(y) * pitch + std::size_t(x)] = std::uint8_t(index);
+        ++x;
+    };
+    std::size_t at = h.pixel_offset;
+    while (at + 1 < f.size && y < height) {
+        const unsigned count = f.data[at], value = f.data[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (unsigned i = 0; i < count; ++i)
+                put(!nibbles ? value : i % 2 == 0 ? value >> 4 : value & 15);
+        } else if (value == 0) {
+            x = 0, ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (at + 1 >= f.size)
+                break;
+            x += f.data[at], y += f.data[at + 1];
+            at += 2;
+        } else {
+            // value pixels as they stand, padded to a whole 16-bit word.
+            const std::size_t bytes = nibbles ? (value + 1) / 2 : value;
+            for (unsigned i = 0; i < value && at + (nibbles ? i / 2 : i) < f.size; ++i) {
+                const unsigned byte = f.data[at + (nibbles ? i / 2 : i)];
+                put(!nibbles ? byte : i % 2 == 0 ? byte >> 4 : byte & 15);
+            }
+            at += (bytes + 1) / 2 * 2;
+        }
+    }
+}
+
+} // namespace
+
+// Classic SDL reads a palette at byte 54 whatever the header's size, and
+// refuses run-length pixels that sdl12-compat shows: such a picture is
+// handed to both as a 40-byte header, its palette, and its pixels, run-length
+// ones decoded to 8 bits a pixel.
+bool mend_bmp(FileBytes& file, Why& why)
+{
+    BmpHeader h;
+    if (!read_header(file, h, why))
+        return false;
+    const bool rle = h.compression == bi_rle8 || h.compression == bi_rle4;
+    const bool long_palette_header = h.bits <= 8 && h.info_size > windows_info_size;
+    if (!rle && !long_palette_header)
+        return true;
+    if (rle && h.height < 0) {
+        std::snprintf(why.text, sizeof why.text, "run-length pixels stored top-down");
+        return false;
+    }
+    const std::size_t colours = h.colours_used != 0 ? h.colours_used : 1u << h.bits;
+    const std::size_t palette_at = file_header_size + h.info_size;
+    const std::size_t pixels_at = file_header_size + windows_info_size + colours * 4;
+    const std::size_t pitch = (std::size_t(h.width) + 3) / 4 * 4;
+    const std::size_t pixel_bytes = rle                        ? pitch * std::size_t(h.height)
+                                  : h.pixel_offset < file.size ? file.size - h.pixel_offset
+                                                               : 0;
+    auto* out = static_cast<std::uint8_t*>(std::calloc(pixels_at + pixel_bytes, 1));
+    if (out == nullptr) {
+        std::snprintf(why.text, sizeof why.text, "no memory to read it");
+        return false;
+    }
+    std::memcpy(out, file.data, file_header_size + windows_info_size);
+    put_le32(out + 2, std::uint32_t(pixels_at + pixel_bytes));
+    put_le32(out + 10, std::uint32_t(pixels_at));
+    put_le32(out + 14, windows_info_size);
+    std::memcpy(out + file_header_size + windows_info_size, file.data + palette_at, colours * 4);
+    if (rle) {
+        out[28] = 8, out[29] = 0; // bits a pixel
+        put_le32(out + 30, bi_rgb);
+        put_le32(out + 34, std::uint32_t(pixel_bytes));
+        put_le32(out + 46, std::uint32_t(colours));
+        decode_rle(file, h, out + pixels_at, pitch);
+    } else {
+        std::memcpy(out + pixels_at, file.data + h.pixel_offset, pixel_bytes);
+    }
+    free_media_file(file);
+    file = {out, pixels_at + pixel_bytes};
     return true;
 }

@@ -14,5 +14,11 @@ enum class PictureRole { background, slide };
 // 320 x 240), a depth and a palette SDL reads, and the pixels it declares
 // inside the file. Otherwise why says what is wrong.
 bool check_bmp(const FileBytes& file, PictureRole role, Why& why);
+// For a file check_bmp accepted: rewrites in memory a picture the two SDLs
+// read differently into the form both read alike. A palette picture whose
+// header is longer than 40 bytes gets a 40-byte one; run-length pixels are
+// decoded to 8 bits a pixel. The file may move to new memory (malloc'd, as
+// read_media_file's); false, with why, when it cannot be mended.
+bool mend_bmp(FileBytes& file, Why& why);
 // The loaded surface must be the size its header declared.
 bool check_loaded_picture(const SDL_Surface* picture, const FileBytes& file, Why& why);

@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: MIT
 // The XM structure check: the file header and its counts, then a walk over
 // every pattern and every instrument with its sample headers and sample data,
-// each of which must end inside the file. Nothing in the cells is read; the
-// player copes with any cell bytes, not with a sample that runs off the end.
+// each of which must end inside the file. Then the mends: what a module may
+// hold and trackers play, but the module player reads out of bounds on, is
+// rewritten in memory into what plays the same without the fault.
+//
+// Index
+//   Check   check_file_header, check_patterns, check_instrument, check_xm
+//   Mend    scan_cells, mend_loops, silent_sample_needed, with_silent_samples,
+//           mend_xm
 #include "load/xm_check.h"
 
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -20,6 +28,15 @@ constexpr std::uint32_t instrument_size = 263; // with samples, as players read 
 constexpr std::uint32_t sample_header_size = 40;
 constexpr std::uint32_t max_samples = 16;
 constexpr unsigned sample_16_bit = 0x10;
+constexpr unsigned loop_bits = 0x03, forward_loop = 0x01, ping_pong_loop = 0x02;
+constexpr std::size_t note_table_at = 33; // in the instrument header
+constexpr unsigned notes = 96;            // C-0 to B-7; 97 is key off
+constexpr unsigned max_channels = 32, max_instruments = 128;
+constexpr unsigned jump_effect = 0x0b, break_effect = 0x0d;
+
+//-----------------------------------------------------------------------------
+// Check
+//-----------------------------------------------------------------------------
 
 // The counts of the file header.
 struct XmCounts {
@@ -99,6 +116,213 @@ bool check_instrument(const FileBytes& f, std::uint64_t& at, Why& why)
     return true;
 }
 
+//-----------------------------------------------------------------------------
+// Mend
+//-----------------------------------------------------------------------------
+
+// What the cells play: per channel, the instruments named and the notes
+// struck. A note without an instrument number plays the channel's last one,
+// which may be any named on that channel once the song jumps about.
+struct CellScan {
+    std::array<std::array<bool, max_instruments + 1>, max_channels> instruments{};
+    std::array<std::array<bool, notes + 1>, max_channels> notes_played{};
+    bool mended = false;
+};
+
+// One cell's fields, and where its effect parameter is stored (0: nowhere).
+struct Cell {
+    unsigned note = 0, instrument = 0, effect = 0, parameter = 0;
+    std::size_t parameter_at = 0;
+};
+
+// A packed cell, or a plain one of five bytes; what lies past end reads 0.
+Cell read_cell(const FileBytes& f, std::size_t& at, std::size_t end)
+{
+    const auto next = [&](std::size_t& where) -> unsigned {
+        where = at;
+        return at < end ? f.data[at++] : 0;
+    };
+    std::size_t where = 0;
+    Cell c;
+    const unsigned first = next(where);
+    const unsigned fields = (first & 0x80) != 0 ? first : 0x1f;
+    if ((first & 0x80) == 0)
+        c.note = first;
+    else if ((fields & 0x01) != 0)
+        c.note = next(where);
+    if ((fields & 0x02) != 0)
+        c.instrument = next(where);
+    if ((fields & 0x04) != 0)
+        next(where); // the volume column
+    if ((fields & 0x08) != 0)
+        c.effect = next(where);
+    if ((fields & 0x10) != 0) {
+        c.parameter = next(where);
+        c.parameter_at = where < end ? where : 0;
+    }
+    return c;
+}
+
+// Records what each channel plays, and mends a jump past the song's end in a
+// row that also breaks: the player reads the jump's order from past its order
+// table there. Trackers take such a jump to the restart position (order 0
+// when that is past the end too), and so does the mended jump.
+void scan_cells(FileBytes& f, std::uint64_t& at, CellScan& scan)
+{
+    const std::uint32_t song_length = read_u16(f, 64);
+    const std::uint32_t restart = read_u16(f, 66);
+    const std::uint32_t channels = read_u16(f, 68);
+    const std::uint32_t patterns = read_u16(f, 70);
+    at = header_fields_at + std::uint64_t(read_u32(f, header_fields_at));
+    for (std::uint32_t p = 0; p < patterns; ++p) {
+        const std::uint32_t rows = read_u16(f, at + 5);
+        std::size_t cell = std::size_t(at + read_u32(f, at));
+        const std::size_t end = cell + read_u16(f, at + 7);
+        at = end;
+        for (std::uint32_t row = 0; row < rows && cell < end; ++row) {
+            std::size_t jumps[max_channels];
+            unsigned jump_count = 0;
+            bool breaks = false;
+            for (std::uint32_t ch = 0; ch < channels; ++ch) {
+                const Cell c = read_cell(f, cell, end);
+                if (c.instrument >= 1 && c.instrument <= max_instruments)
+                    scan.instruments[ch][c.instrument] = true;
+                if (c.note >= 1 && c.note <= notes)
+                    scan.notes_played[ch][c.note] = true;
+                breaks |= c.effect == break_effect;
+                if (c.effect == jump_effect && c.parameter >= song_length && c.parameter_at != 0)
+                    jumps[jump_count++] = c.parameter_at;
+            }
+            for (unsigned j = 0; j < jump_count && breaks; ++j) {
+                f.data[jumps[j]] = std::uint8_t(restart < song_length ? restart : 0);
+                scan.mended = true;
+            }
+        }
+    }
+}
+
+// A ping-pong loop of less than two frames sends the player's bounce before
+// the sample's start. Counted as trackers count it (a 16-bit loop's start and
+// length each rounded down to whole frames), a loop of one frame becomes a
+// forward one, which sounds the same, and a loop of none is no loop.
+bool mend_loops(FileBytes& f, std::size_t headers, std::uint32_t samples)
+{
+    bool mended = false;
+    for (std::uint32_t s = 0; s < samples; ++s) {
+        const std::size_t h = headers + std::size_t(s) * sample_header_size;
+        const unsigned type = f.data[h + 14];
+        const unsigned shift = (type & sample_16_bit) != 0 ? 1 : 0;
+        const std::uint32_t length = read_u32(f, h) >> shift;
+        const std::uint32_t start = read_u32(f, h + 4);
+        const std::uint32_t loop = read_u32(f, h + 8);
+        // The player's own count: it clamps the end and drops a loop that
+        // ends where it starts.
+        const std::uint64_t end = (std::uint64_t(start) + loop) >> shift;
+        const std::uint64_t player_end = end < length ? end : length;
+        const bool faults = (type & ping_pong_loop) != 0 && (start >> shift) < player_end
+                         && player_end - (start >> shift) < 2;
+        if (!faults)
+            continue;
+        const std::uint32_t frames = loop >> shift;
+        const std::uint32_t fields[2] = {(start >> shift) << shift, frames << shift};
+        for (int i = 0; i < 2; ++i)
+            for (int b = 0; b < 4; ++b)
+                f.data[h + 4 + 4 * std::size_t(i) + std::size_t(b)] =
+                    std::uint8_t(fields[i] >> (8 * b));
+        f.data[h + 14] = std::uint8_t((type & ~loop_bits) | (frames > 0 ? forward_loop : 0));
+        mended = true;
+    }
+    return mended;
+}
+
+// An instrument as the mend sees it.
+struct XmInstrument {
+    std::size_t at = 0, size = 0, samples = 0, data_end = 0;
+    bool silent_sample = false; // a note on it selects no sample: it gets a silent one
+};
+
+// True when a channel naming instrument number i strikes a note for which
+// the instrument has no sample.
+bool silent_sample_needed(const FileBytes& f, const XmInstrument& in, unsigned i,
+                          const CellScan& scan)
+{
+    for (unsigned ch = 0; ch < max_channels; ++ch) {
+        if (!scan.instruments[ch][i])
+            continue;
+        for (unsigned n = 1; n <= notes; ++n)
+            if (scan.notes_played[ch][n]
+                && (in.samples == 0 || f.data[in.at + note_table_at + n - 1] >= in.samples))
+                return true;
+    }
+    return false;
+}
+
+// Every note that selects no sample plays nothing, as in trackers: the
+// instrument gains a silent sample, after its own, and those notes select it.
+// An instrument of no samples gets the full header that holds the table.
+constexpr std::uint32_t silent_bytes = 16;
+
+std::size_t put_bytes(std::uint8_t* to, std::size_t at, const std::uint8_t* from, std::size_t size)
+{
+    std::memcpy(to + at, from, size);
+    return at + size;
+}
+
+void put_le32(std::uint8_t* to, std::size_t at, std::uint32_t v)
+{
+    for (int b = 0; b < 4; ++b)
+        to[at + std::size_t(b)] = std::uint8_t(v >> (8 * b));
+}
+
+bool with_silent_samples(FileBytes& f, const XmInstrument* list, std::uint32_t count)
+{
+    std::size_t size = f.size;
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (list[i].silent_sample) {
+            if (list[i].samples == 0)
+                size = size - list[i].size + instrument_size;
+            size += sample_header_size + silent_bytes;
+        }
+    auto* out = static_cast<std::uint8_t*>(std::calloc(size, 1));
+    if (out == nullptr)
+        return false;
+    std::size_t from = 0, to = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const XmInstrument& in = list[i];
+        if (!in.silent_sample)
+            continue;
+        to = put_bytes(out, to, f.data + from, in.at - from);
+        const std::size_t header = to;
+        if (in.samples == 0) {
+            std::memcpy(out + header, f.data + in.at, empty_instrument_size);
+            put_le32(out, header, instrument_size);
+            put_le32(out, header + empty_instrument_size, sample_header_size);
+            to += instrument_size;
+        } else {
+            to = put_bytes(out, to, f.data + in.at, in.size + in.samples * sample_header_size);
+        }
+        out[header + 27] = std::uint8_t(in.samples + 1);
+        out[header + 28] = 0;
+        for (unsigned n = 0; n < notes; ++n)
+            if (in.samples == 0 || out[header + note_table_at + n] >= in.samples)
+                out[header + note_table_at + n] = std::uint8_t(in.samples);
+        // The silent sample's header: its length, and zeros (no loop, volume
+        // 0, 8-bit, an empty name) but for the centre panning.
+        put_le32(out, to, silent_bytes);
+        out[to + 15] = 128;
+        to += sample_header_size;
+        from =
+            in.samples == 0 ? in.at + in.size : in.at + in.size + in.samples * sample_header_size;
+        to = put_bytes(out, to, f.data + from, in.data_end - from);
+        to += silent_bytes;
+        from = in.data_end;
+    }
+    to = put_bytes(out, to, f.data + from, f.size - from);
+    std::free(f.data);
+    f = {out, to};
+    return true;
+}
+
 } // namespace
 
 bool check_xm(const FileBytes& file, Why& why)
@@ -111,4 +335,51 @@ bool check_xm(const FileBytes& file, Why& why)
         if (!check_instrument(file, at, why))
             return false;
     return true;
+}
+
+XmMend mend_xm(FileBytes& file, Why& why)
+{
+    CellScan scan;
+    std::uint64_t at = 0;
+    scan_cells(file, at, scan);
+    bool mended = scan.mended;
+    const std::uint32_t count = read_u16(file, 72);
+    XmInstrument list[max_instruments];
+    bool silent_samples = false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        XmInstrument& in = list[i];
+        in.at = std::size_t(at);
+        in.size = read_u32(file, in.at);
+        in.samples = read_u16(file, in.at + 27);
+        const std::size_t headers = in.at + in.size;
+        std::size_t data = 0;
+        for (std::size_t s = 0; s < in.samples; ++s)
+            data += read_u32(file, headers + s * sample_header_size);
+        in.data_end = in.samples == 0 ? headers : headers + in.samples * sample_header_size + data;
+        at = in.data_end;
+        bool named = false;
+        for (const auto& channel : scan.instruments)
+            named |= channel[i + 1];
+        if (!named)
+            continue;
+        mended |= mend_loops(file, headers, std::uint32_t(in.samples));
+        in.silent_sample = silent_sample_needed(file, in, i + 1, scan);
+        if (in.silent_sample
+            && (in.samples >= max_samples || (in.samples > 0 && in.size < instrument_size))) {
+            std::snprintf(why.text, sizeof why.text,
+                          "instrument %u plays notes it has no sample for, and has no room "
+                          "for a silent one",
+                          unsigned(i + 1));
+            return XmMend::refused;
+        }
+        silent_samples |= in.silent_sample;
+    }
+    if (silent_samples) {
+        if (!with_silent_samples(file, list, count)) {
+            std::snprintf(why.text, sizeof why.text, "no memory to mend it");
+            return XmMend::refused;
+        }
+        mended = true;
+    }
+    return mended ? XmMend::mended : XmMend::untouched;
 }

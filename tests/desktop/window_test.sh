@@ -83,16 +83,16 @@ wait_exit "$hang_limit"
 
 # --- no res/ ------------------------------------------------------------------
 # On a display that does not exist: any attempt at a window would add a line
-# of its own and change nothing else, so 17 lines prove none was made.
+# of its own and change nothing else, so the one line proves none was made.
 mkdir -p "$work/empty"
 status=0
 (cd "$work/empty" && env DISPLAY=:999 SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy timeout 10 \
     "$TAVOLIN_BUILD_DIR/tavolin2" >"$work/nores.out" 2>"$work/nores.err") || status=$?
 lines=$(wc -l <"$work/nores.err")
-named=$(grep -c '^tavolin2: cannot load res/\(back\|sl[0-9]\+\)\.dat: ' "$work/nores.err" || true)
+named=$(grep -c '^tavolin2: cannot load res/: ' "$work/nores.err" || true)
 [[ $status == 1 ]] && pass "without res/: exit status 1" || fail "without res/: exit status $status"
-[[ $lines == 17 && $named == 17 ]] && pass "without res/: one line per picture, no window tried" ||
-    { fail "without res/: $lines lines, $named naming a picture"; cat "$work/nores.err"; }
+[[ $lines == 1 && $named == 1 ]] && pass "without res/: one line naming the folder, no window tried" ||
+    { fail "without res/: $lines lines, $named naming the folder"; cat "$work/nores.err"; }
 [[ ! -s $work/nores.out ]] || fail "without res/: wrote to stdout"
 
 finish

@@ -61,6 +61,7 @@ std::vector<std::string> tavolin_lines(const std::string& text)
 enum class Outcome {
     refused, // status 1 before any window, one line naming the file and the reason
     silent,  // runs without music after one warning naming the file; SIGTERM ends it
+    plays,   // mended where need be, plays without a line; SIGTERM ends it
 };
 
 struct HostileFile {
@@ -98,6 +99,21 @@ const HostileFile hostile_files[] = {
     {"slide_fifo", "res/sl7.dat", make_fifo, Outcome::refused, "not a regular file"},
     {"slide_missing", "res/sl7.dat", [](const std::string& p) { fs::remove(p); }, Outcome::refused,
      "No such file or directory"},
+    // Masks sdl12-compat refuses and classic SDL shows: refused on both.
+    {"slide_masks_444", "res/sl7.dat",
+     [](const std::string& p) {
+         write_bmp(p, {.bits = 16, .red_mask = 0xf00, .green_mask = 0x0f0, .blue_mask = 0x00f});
+     },
+     Outcome::refused, "16-bit colour masks f00, f0, f: only 5-6-5, 5-5-5 and 8-8-8"},
+    {"slide_masks_10_10_10", "res/sl7.dat",
+     [](const std::string& p) {
+         write_bmp(p,
+                   {.bits = 32, .red_mask = 0x3ff00000, .green_mask = 0xffc00, .blue_mask = 0x3ff});
+     },
+     Outcome::refused, "32-bit colour masks 3ff00000"},
+    {"slide_run_length_top_down", "res/sl7.dat",
+     [](const std::string& p) { write_bmp(p, {.height = -16, .bits = 8, .rle = true}); },
+     Outcome::refused, "run-length pixels stored top-down"},
     {"module_fifo", "res/zozom.xm", make_fifo, Outcome::silent, "not a regular file"},
     {"module_mp3_sync", "res/zozom.xm",
      [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::mp3_sync)); }, Outcome::silent,
@@ -105,6 +121,19 @@ const HostileFile hostile_files[] = {
     {"module_odd_16_bit_sample", "res/zozom.xm",
      [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::odd_16bit)); }, Outcome::silent,
      "odd number of bytes"},
+    {"module_full_instrument_past_its_samples", "res/zozom.xm",
+     [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::table_past_full_instrument)); },
+     Outcome::silent, "no room for a silent one"},
+};
+
+// Modules the player mishandled and the intro now plays, mended; the first
+// two crashed sdl12-compat within two seconds.
+const XmFault played_modules[] = {
+    XmFault::empty_instrument,          XmFault::table_past_samples,
+    XmFault::empty_instrument_unplayed, XmFault::instrument_past_count,
+    XmFault::note_past_table,           XmFault::jump_past_end,
+    XmFault::ping_pong_one_byte,        XmFault::ping_pong_one_frame,
+    XmFault::ping_pong_odd_bytes,
 };
 
 // Readable names in failure reports instead of the record's bytes.
@@ -148,6 +177,22 @@ void expect_silent(Child& child, const HostileFile& row)
     EXPECT_NE(lines[0].find(row.reason), std::string::npos) << lines[0];
 }
 
+// Mixing as fast as it can, the player runs through such a song many times a
+// second: a crash comes long before the stop.
+void expect_playing(Child& child)
+{
+    ASSERT_TRUE(wait_until([&] { return handles_stop_signals(child.pid); }, hang_limit))
+        << "no stop handlers";
+    const std::optional<int> early = wait_exit(child, 1000ms);
+    ASSERT_FALSE(early) << "ended by itself: " << describe_status(*early) << "\n"
+                        << child.stderr_text;
+    kill(child.pid, SIGTERM);
+    const std::optional<int> status = wait_or_kill(child, hang_limit);
+    ASSERT_TRUE(status) << "SIGTERM did not end it";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    EXPECT_TRUE(tavolin_lines(child.stderr_text).empty()) << child.stderr_text;
+}
+
 TEST_P(HostileInput, EndsAsTheRowSays)
 {
     const auto& [row, sdl] = GetParam();
@@ -164,6 +209,35 @@ TEST_P(HostileInput, EndsAsTheRowSays)
         expect_silent(child, row);
     kill_child(child);
 }
+
+// The disk driver mixing as fast as it can, its output thrown away.
+const std::vector<std::string> full_speed_audio = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
+                                                   "SDL_DISKAUDIOFILE=/dev/null",
+                                                   "SDL_DISKAUDIODELAY=0"};
+
+class MendedModule : public ::testing::TestWithParam<std::tuple<XmFault, Sdl>> {};
+
+TEST_P(MendedModule, PlaysWithoutALine)
+{
+    const auto& [fault, sdl] = GetParam();
+    TempDir dir;
+    ASSERT_TRUE(write_res(dir.path + "/res"));
+    write_bytes(dir.path + "/res/zozom.xm", hostile_xm(fault));
+    std::vector<std::string> env = full_speed_audio;
+    if (!add_sdl(env, sdl))
+        GTEST_SKIP() << find_sdl(sdl).why_not;
+    Child child = spawn({intro_binary()}, dir.path, env);
+    expect_playing(child);
+    kill_child(child);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MendedModule,
+                         ::testing::Combine(::testing::ValuesIn(played_modules),
+                                            ::testing::Values(Sdl::classic, Sdl::compat)),
+                         [](const auto& info) {
+                             return xm_fault_name(std::get<0>(info.param)) + "_"
+                                  + sdl_name(std::get<1>(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileInput,
                          ::testing::Combine(::testing::ValuesIn(hostile_files),
@@ -331,6 +405,20 @@ const Variant variants[] = {
     {"slide_32_bit_zero_alpha", "sl0.dat", {.bits = 32, .alpha_mask = true}},
     {"slide_top_down", "sl0.dat", {.height = -16}},
     {"background_8_bit", "back.dat", {.width = 320, .height = 240, .bits = 8}},
+    // Classic SDL read these palettes from the wrong place, and refused the
+    // run-length pictures sdl12-compat showed.
+    {"slide_1_bit_64_byte_header", "sl0.dat", {.bits = 1, .info_size = 64}},
+    {"slide_4_bit_v4_header", "sl0.dat", {.bits = 4, .info_size = 108}},
+    {"slide_8_bit_v5_header", "sl0.dat", {.bits = 8, .info_size = 124}},
+    {"slide_rle8", "sl0.dat", {.bits = 8, .rle = true}},
+    {"slide_rle4", "sl0.dat", {.bits = 4, .rle = true}},
+    {"background_8_bit_56_byte_header",
+     "back.dat",
+     {.width = 320, .height = 240, .bits = 8, .info_size = 56}},
+    {"background_rle8", "back.dat", {.width = 320, .height = 240, .bits = 8, .rle = true}},
+    {"slide_555_masks",
+     "sl0.dat",
+     {.bits = 16, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f}},
     {"background_32_bit_zero_alpha",
      "back.dat",
      {.width = 320, .height = 240, .bits = 32, .alpha_mask = true}},
@@ -349,6 +437,9 @@ TEST_P(AcceptedVariant, DrawsThePlainPicturesFramesOnBothSdls)
     BmpSpec plain = v.layout;
     plain.bits = 24;
     plain.alpha_mask = false;
+    plain.info_size = 0;
+    plain.rle = false;
+    plain.red_mask = plain.green_mask = plain.blue_mask = 0;
     plain.height = plain.height < 0 ? -plain.height : plain.height;
 
     const std::vector<Sdl> here = sdls_here();

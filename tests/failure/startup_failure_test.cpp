@@ -217,6 +217,51 @@ TEST_P(BadPictures, OneRunNamesEveryBadFile)
 INSTANTIATE_TEST_SUITE_P(BothSdls, BadPictures, ::testing::Values(Sdl::classic, Sdl::compat),
                          sdl_case_name<::testing::TestParamInfo<Sdl>>);
 
+// No res/ folder, or a file in its place: one line naming the folder, not one
+// for each file. A start folder deleted since is said to be gone.
+struct NoRes {
+    const char* name;
+    void (*make)(const std::string& start);
+    bool delete_start; // the folder is deleted once the intro's shell is in it
+    const char* line;  // a part of the one line
+};
+
+const NoRes no_res_cases[] = {
+    {"missing", [](const std::string& start) { fs::remove_all(start + "/res"); }, false,
+     "cannot load res/: No such file or directory (res/ is looked up in the folder the intro "
+     "was started from, /"},
+    {"a_file",
+     [](const std::string& start) {
+         fs::remove_all(start + "/res");
+         write_bytes(start + "/res", standin_bmp(0));
+     },
+     false, "cannot load res/: not a folder"},
+    {"start_folder_deleted", [](const std::string&) {}, true,
+     "cannot load res/: No such file or directory (res/ is looked up in the folder the intro "
+     "was started from, which no longer exists)"},
+};
+
+TEST(NoResFolder, OneLineNamesTheFolder)
+{
+    for (const NoRes& c : no_res_cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string start = dir.path + "/start";
+        ASSERT_TRUE(write_res(start + "/res"));
+        c.make(start);
+        Child child = spawn({"/bin/sh", "-c",
+                             "cd \"$0\" && { [ -z \"$2\" ] || rm -r \"$0\"; } && exec \"$1\"",
+                             start, intro_binary(), c.delete_start ? "delete" : ""},
+                            dir.path, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+        const std::optional<int> status = wait_or_kill(child, hang_limit);
+        ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s after start";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << describe_status(*status);
+        const std::vector<std::string> lines = lines_of(child.stderr_text);
+        ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
+        EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+    }
+}
+
 //-----------------------------------------------------------------------------
 // Bad music: the intro runs silent after one warning; SIGTERM ends it
 //-----------------------------------------------------------------------------

@@ -2,12 +2,15 @@
 // The real program under valgrind for 2,000 frames on the dummy drivers, with
 // the music playing: no memory errors and nothing of ours definitely lost.
 // A preloaded counter sends SIGTERM after the 2,000th frame, so the run ends
-// through the ordinary stop path and shutdown.
+// through the ordinary stop path and shutdown. Then each hostile module the
+// intro plays, mended, through the whole of the player on classic SDL.
 #include "failure/fixture.h"
+#include "support/hostile_media.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 
@@ -52,5 +55,75 @@ TEST(Valgrind, TwoThousandFramesCleanAndLeakFree)
     const std::size_t summary = report.find("HEAP SUMMARY");
     RecordProperty("valgrind_summary", report.substr(summary == std::string::npos ? 0 : summary));
 }
+
+std::string read_text(const std::string& path)
+{
+    std::ifstream in(path);
+    return {(std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()};
+}
+
+// The mixer's output, counted in seconds of music: classic SDL's disk driver
+// writes 22,050 frames of 4 bytes a second.
+constexpr std::uintmax_t music_seconds(std::uintmax_t seconds)
+{
+    return seconds * mix_rate * 4;
+}
+
+class ModuleUnderValgrind : public ::testing::TestWithParam<XmFault> {};
+
+// The disk driver mixes as fast as it can, a few seconds of valgrind's time
+// for a minute of music: every one of these songs many times over, each
+// pitch of the short loops included. The run is stopped once that much music
+// is written, not after a time, so a slow machine plays as much as a fast one.
+TEST_P(ModuleUnderValgrind, PlaysAMinuteWithoutAnInvalidRead)
+{
+    if (const std::string why = missing_programs({"valgrind"}); !why.empty())
+        GTEST_SKIP() << why;
+    const SdlLibrary classic = find_sdl(Sdl::classic);
+    if (!classic.here)
+        GTEST_SKIP() << classic.why_not;
+    TempDir dir;
+    ASSERT_TRUE(write_res(dir.path + "/res"));
+    write_bytes(dir.path + "/res/zozom.xm", hostile_xm(GetParam()));
+    const std::string log = dir.path + "/valgrind.log";
+    const std::string music = dir.path + "/music.raw";
+    std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
+                                    "SDL_DISKAUDIOFILE=" + music, "SDL_DISKAUDIODELAY=0"};
+    env.insert(env.end(), classic.env.begin(), classic.env.end());
+    Child child =
+        spawn({"/usr/bin/valgrind", "--error-exitcode=99", "--log-file=" + log, intro_binary()},
+              dir.path, env);
+    const bool played = wait_until(
+        [&] {
+            drain_stderr(child);
+            std::error_code e;
+            return std::filesystem::file_size(music, e) >= music_seconds(60) && !e;
+        },
+        hang_limit);
+    if (played)
+        kill(child.pid, SIGTERM);
+    const std::optional<int> status = wait_or_kill(child, hang_limit);
+    const std::string report = read_text(log);
+    ASSERT_TRUE(played) << "less than a minute of music after " << hang_limit.count() << " s\n"
+                        << child.stderr_text << report;
+    ASSERT_TRUE(status) << "SIGTERM did not end it\n" << report;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << describe_status(*status) << " (99: valgrind found errors)\n"
+        << report;
+    EXPECT_NE(report.find("ERROR SUMMARY: 0 errors"), std::string::npos) << report;
+    EXPECT_EQ(child.stderr_text.find("tavolin2:"), std::string::npos) << child.stderr_text;
+}
+
+// The mended modules, and those the mend leaves alone because the player
+// copes with them.
+INSTANTIATE_TEST_SUITE_P(Table, ModuleUnderValgrind,
+                         ::testing::Values(XmFault::empty_instrument, XmFault::table_past_samples,
+                                           XmFault::jump_past_end, XmFault::ping_pong_one_byte,
+                                           XmFault::ping_pong_one_frame,
+                                           XmFault::ping_pong_odd_bytes,
+                                           XmFault::empty_instrument_unplayed,
+                                           XmFault::instrument_past_count,
+                                           XmFault::note_past_table),
+                         [](const auto& info) { return xm_fault_name(info.param); });
 
 } // namespace

@@ -67,6 +67,36 @@ const BmpCase bmp_cases[] = {
      PictureRole::slide,
      "a palette of 1000 colours"},
     {"header_cut_short", {.cut_to = 30}, PictureRole::slide, "cut short inside its header"},
+    // Mended before SDL sees them, below.
+    {"palette_v5_header", {.bits = 8, .info_size = 124}, PictureRole::slide, nullptr},
+    {"rle8", {.bits = 8, .rle = true}, PictureRole::slide, nullptr},
+    {"rle4", {.bits = 4, .rle = true}, PictureRole::slide, nullptr},
+    // Colour masks: the ones every SDL reads, and some sdl12-compat refuses.
+    {"masks_565",
+     {.bits = 16, .red_mask = 0xf800, .green_mask = 0x07e0, .blue_mask = 0x001f},
+     PictureRole::slide,
+     nullptr},
+    {"masks_555",
+     {.bits = 16, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f},
+     PictureRole::slide,
+     nullptr},
+    {"masks_444",
+     {.bits = 16, .red_mask = 0xf00, .green_mask = 0x0f0, .blue_mask = 0x00f},
+     PictureRole::slide,
+     "16-bit colour masks f00, f0, f"},
+    {"masks_overlapping",
+     {.bits = 16, .red_mask = 0xff00, .green_mask = 0x0ff0, .blue_mask = 0x00ff},
+     PictureRole::slide,
+     "only 5-6-5, 5-5-5 and 8-8-8"},
+    {"masks_missing", {.bits = 16, .red_mask = 1}, PictureRole::slide, "colour masks 1, 0, 0"},
+    {"masks_10_10_10",
+     {.bits = 32, .red_mask = 0x3ff00000, .green_mask = 0x000ffc00, .blue_mask = 0x3ff},
+     PictureRole::slide,
+     "32-bit colour masks"},
+    {"masks_all_ones",
+     {.bits = 32, .red_mask = ~0u, .green_mask = ~0u, .blue_mask = ~0u},
+     PictureRole::slide,
+     "colour masks ffffffff"},
 };
 
 void PrintTo(const BmpCase& c, std::ostream* out)
@@ -116,6 +146,11 @@ const XmCase xm_cases[] = {
     {"sample_past_the_end", XmFault::sample_cut, "a sample past the end"},
     {"pattern_past_the_end", XmFault::pattern_cut, "a pattern past the end"},
     {"instruments_out_of_range", XmFault::counts, "header counts out of range"},
+    // Sound in structure: what the player mishandles in them is mended, below.
+    {"empty_instrument", XmFault::empty_instrument, nullptr},
+    {"table_past_samples", XmFault::table_past_samples, nullptr},
+    {"ping_pong_one_frame", XmFault::ping_pong_one_frame, nullptr},
+    {"jump_past_end", XmFault::jump_past_end, nullptr},
 };
 
 void PrintTo(const XmCase& c, std::ostream* out)
@@ -141,6 +176,150 @@ TEST_P(XmCheck, AcceptsOrRefusesWithItsReason)
 
 INSTANTIATE_TEST_SUITE_P(Table, XmCheck, ::testing::ValuesIn(xm_cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- mends --------------------------------------------------------------------
+
+struct MendCase {
+    const char* name;
+    XmFault fault;
+    XmMend outcome;
+};
+
+const MendCase mend_cases[] = {
+    {"sound", XmFault::none, XmMend::untouched},
+    {"empty_instrument", XmFault::empty_instrument, XmMend::mended},
+    {"empty_instrument_unplayed", XmFault::empty_instrument_unplayed, XmMend::untouched},
+    {"table_past_samples", XmFault::table_past_samples, XmMend::mended},
+    {"table_past_full_instrument", XmFault::table_past_full_instrument, XmMend::refused},
+    {"instrument_past_count", XmFault::instrument_past_count, XmMend::untouched},
+    {"note_past_table", XmFault::note_past_table, XmMend::untouched},
+    {"jump_past_end", XmFault::jump_past_end, XmMend::mended},
+    {"ping_pong_one_byte", XmFault::ping_pong_one_byte, XmMend::mended},
+    {"ping_pong_one_frame", XmFault::ping_pong_one_frame, XmMend::mended},
+    {"ping_pong_odd_bytes", XmFault::ping_pong_odd_bytes, XmMend::mended},
+};
+
+void PrintTo(const MendCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The mend works on a malloc'd copy, as the intro's file is.
+FileBytes owned_copy(const Bytes& b)
+{
+    FileBytes f{static_cast<std::uint8_t*>(std::malloc(b.size())), b.size()};
+    std::memcpy(f.data, b.data(), b.size());
+    return f;
+}
+
+class XmMends : public ::testing::TestWithParam<MendCase> {};
+
+// Untouched means byte for byte; a mended module still passes the check and
+// leaves nothing for a second mend to do.
+TEST_P(XmMends, MendOnlyWhatThePlayerMishandles)
+{
+    const MendCase& c = GetParam();
+    const Bytes bytes = hostile_xm(c.fault);
+    FileBytes file = owned_copy(bytes);
+    Why why;
+    const XmMend outcome = mend_xm(file, why);
+    EXPECT_EQ(int(outcome), int(c.outcome)) << why.text;
+    if (outcome == XmMend::untouched)
+        EXPECT_EQ(Bytes(file.data, file.data + file.size), bytes);
+    if (outcome == XmMend::mended) {
+        EXPECT_TRUE(check_xm(file, why)) << why.text;
+        EXPECT_EQ(int(mend_xm(file, why)), int(XmMend::untouched)) << why.text;
+    }
+    if (outcome == XmMend::refused)
+        EXPECT_NE(std::string(why.text).find("no room for a silent one"), std::string::npos)
+            << why.text;
+    free_media_file(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, XmMends, ::testing::ValuesIn(mend_cases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Where each mend lands, read from the mended bytes.
+std::uint32_t le(const FileBytes& f, std::size_t at, int bytes)
+{
+    return bytes == 2 ? read_u16(f, at) : read_u32(f, at);
+}
+
+constexpr std::size_t first_pattern = 60 + 276;
+
+std::size_t first_instrument(const FileBytes& f)
+{
+    return first_pattern + le(f, first_pattern, 4) + le(f, first_pattern + 7, 2);
+}
+
+TEST(XmMends, AJumpPastTheEndGoesToTheRestartPosition)
+{
+    FileBytes file = owned_copy(hostile_xm(XmFault::jump_past_end));
+    Why why;
+    ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended));
+    // Channel 0's cell: flags, note, instrument, effect B, its parameter.
+    const std::size_t cell = first_pattern + 9;
+    EXPECT_EQ(file.data[cell + 3], 0x0b);
+    EXPECT_EQ(file.data[cell + 4], 0) << "order 0, the restart position";
+    free_media_file(file);
+}
+
+// The loop fields of the one sample after the mend: start, length, loop type.
+struct LoopAfter {
+    XmFault fault;
+    std::uint32_t start, length;
+    unsigned type; // low two bits: 0 none, 1 forward
+};
+
+TEST(XmMends, AShortPingPongLoopIsPlayedAsTrackersPlayIt)
+{
+    const LoopAfter cases[] = {
+        {XmFault::ping_pong_one_byte, 0, 1, 0x01},
+        {XmFault::ping_pong_one_frame, 0, 2, 0x11},
+        {XmFault::ping_pong_odd_bytes, 0, 0, 0x10}, // 1 + 1 bytes: no whole frame, no loop
+    };
+    for (const LoopAfter& c : cases) {
+        FileBytes file = owned_copy(hostile_xm(c.fault));
+        Why why;
+        ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended));
+        const std::size_t sample = first_instrument(file) + 263;
+        EXPECT_EQ(le(file, sample + 4, 4), c.start) << int(c.fault);
+        EXPECT_EQ(le(file, sample + 8, 4), c.length) << int(c.fault);
+        EXPECT_EQ(file.data[sample + 14], c.type) << int(c.fault);
+        free_media_file(file);
+    }
+}
+
+// A note that selects no sample selects a silent one the instrument gains:
+// length 16, volume 0, no loop; its own samples keep their notes.
+TEST(XmMends, ANoteWithNoSampleSelectsASilentOne)
+{
+    for (const XmFault fault : {XmFault::empty_instrument, XmFault::table_past_samples}) {
+        const Bytes before = hostile_xm(fault);
+        FileBytes file = owned_copy(before);
+        Why why;
+        ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended));
+        std::size_t at = first_instrument(file);
+        const int mended = fault == XmFault::empty_instrument ? 3 : 2; // 0-based
+        for (int i = 0; i < mended; ++i) {
+            const std::size_t samples = le(file, at + 27, 2);
+            at += le(file, at, 4) + samples * 40;
+            for (std::size_t s = 0; s < samples; ++s)
+                at += le(file, at - samples * 40 + s * 40, 4);
+        }
+        EXPECT_EQ(le(file, at, 4), 263u);
+        const std::uint32_t samples = le(file, at + 27, 2);
+        ASSERT_GE(samples, 1u);
+        for (std::size_t n = 0; n < 96; ++n)
+            EXPECT_EQ(file.data[at + 33 + n], samples - 1) << "note " << n + 1;
+        const std::size_t silent = at + 263 + (samples - 1) * 40;
+        EXPECT_EQ(le(file, silent, 4), 16u);
+        EXPECT_EQ(file.data[silent + 12], 0) << "volume";
+        EXPECT_EQ(file.data[silent + 14], 0) << "type";
+        EXPECT_EQ(file.size, before.size() + (fault == XmFault::empty_instrument ? 234 : 0) + 56);
+        free_media_file(file);
+    }
+}
 
 // Every cut of a sound module is refused, and the walk never reads past the
 // cut (the sanitizer build shows an overrun).
@@ -171,6 +350,9 @@ TEST(OwnMedia, PassEveryCheck)
     Why why;
     ASSERT_TRUE(read_media_file((res / "zozom.xm").c_str(), 64 << 20, module, why)) << why.text;
     EXPECT_TRUE(check_xm(module, why)) << why.text;
+    const Bytes before(module.data, module.data + module.size);
+    EXPECT_EQ(int(mend_xm(module, why)), int(XmMend::untouched)) << why.text;
+    EXPECT_EQ(Bytes(module.data, module.data + module.size), before);
     free_media_file(module);
 }
 
@@ -258,6 +440,69 @@ INSTANTIATE_TEST_SUITE_P(Variants, Conversion,
                                   + (s.alpha_mask ? "_alpha" : "")
                                   + (s.height < 0 ? "_top_down" : "");
                          });
+
+// Palette pictures with headers longer than 40 bytes (classic SDL reads their
+// palette from byte 54 whatever the size) and run-length pictures (classic SDL
+// refuses them) are mended into the form both SDLs read: the same picture.
+TEST(BmpMend, LongHeadersAndRunLengthsBecomeThePlainPicture)
+{
+    const BmpSpec cases[] = {
+        {.bits = 1, .info_size = 64},
+        {.bits = 4, .info_size = 108},
+        {.bits = 8, .info_size = 41},
+        {.bits = 8, .info_size = 52},
+        {.bits = 8, .info_size = 56},
+        {.bits = 8, .info_size = 124},
+        {.bits = 8, .rle = true},
+        {.bits = 4, .rle = true},
+        {.bits = 8, .info_size = 124, .rle = true},
+        {.width = 300, .height = 20, .bits = 8, .rle = true}, // runs of more than 255
+    };
+    for (const BmpSpec& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + "-bit, header " + std::to_string(c.info_size)
+                     + (c.rle ? ", run-length" : ""));
+        const Bytes bytes = hostile_bmp(c);
+        FileBytes file{static_cast<std::uint8_t*>(std::malloc(bytes.size())), bytes.size()};
+        std::memcpy(file.data, bytes.data(), bytes.size());
+        Why why;
+        ASSERT_TRUE(check_bmp(file, PictureRole::slide, why)) << why.text;
+        ASSERT_TRUE(mend_bmp(file, why)) << why.text;
+        EXPECT_EQ(read_u32(file, 14), 40u);
+        EXPECT_EQ(read_u32(file, 30), 0u) << "uncompressed";
+        ASSERT_TRUE(check_bmp(file, PictureRole::slide, why)) << why.text;
+        SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data, int(file.size)), 1);
+        ASSERT_NE(loaded, nullptr) << SDL_GetError();
+        SDL_Surface* slide = as_slide(loaded);
+        EXPECT_EQ(art_of(slide), hostile_art);
+        if (slide != loaded)
+            SDL_FreeSurface(slide);
+        SDL_FreeSurface(loaded);
+        free_media_file(file);
+    }
+}
+
+// Run-length data that runs off the picture or the file is cut, not followed;
+// a top-down run-length picture is no BMP at all.
+TEST(BmpMend, HostileRunLengthsStayInsideThePicture)
+{
+    Bytes wild = hostile_bmp({.bits = 8, .rle = true});
+    const std::size_t pixels = read_u32(FileBytes{wild.data(), wild.size()}, 10);
+    wild.resize(pixels);
+    for (const std::uint8_t b : {255, 1, 0, 2, 255, 255, 255, 1, 0, 40, 1, 2, 3})
+        wild.push_back(b); // a long run, a far jump, an absolute run cut short
+    Bytes top_down = hostile_bmp({.height = -16, .bits = 8, .rle = true});
+    for (Bytes* bytes : {&wild, &top_down}) {
+        FileBytes file{static_cast<std::uint8_t*>(std::malloc(bytes->size())), bytes->size()};
+        std::memcpy(file.data, bytes->data(), bytes->size());
+        Why why;
+        ASSERT_TRUE(check_bmp(file, PictureRole::slide, why)) << why.text;
+        const bool mended = mend_bmp(file, why);
+        EXPECT_EQ(mended, bytes == &wild) << why.text;
+        if (!mended)
+            EXPECT_NE(std::string(why.text).find("top-down"), std::string::npos) << why.text;
+        free_media_file(file);
+    }
+}
 
 // A 5-6-5 slide is widened to 24 bits, so that its fade has 8-bit alpha; at
 // full strength the screen gets back exactly the pixels it stored. A

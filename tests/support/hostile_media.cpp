@@ -3,6 +3,7 @@
 #include "support/hostile_media.h"
 
 #include <cstring>
+#include <iterator>
 
 const char* const hostile_art = "########################"
                                 "#......................#"
@@ -88,6 +89,22 @@ void put_row(Bytes& w, const BmpSpec& s, int width, int y)
         put8(w, 0);
 }
 
+// A row as runs of one palette index: an 8-bit run repeats its byte, a 4-bit
+// run alternates the two nibbles of its byte, here both the same.
+void put_rle_row(Bytes& w, const BmpSpec& s, int width, int y)
+{
+    for (int x = 0; x < width;) {
+        const unsigned v = pixel_value(s.bits, lit(x, y));
+        int run = 1;
+        while (x + run < width && run < 255 && pixel_value(s.bits, lit(x + run, y)) == v)
+            ++run;
+        put8(w, unsigned(run));
+        put8(w, s.bits == 4 ? v << 4 | v : v);
+        x += run;
+    }
+    put8(w, 0), put8(w, 0); // end of the row
+}
+
 } // namespace
 
 Bytes hostile_bmp(const BmpSpec& s)
@@ -96,9 +113,11 @@ Bytes hostile_bmp(const BmpSpec& s)
     const int height = s.height != 0 ? s.height : art_height();
     const int rows = height < 0 ? -height : height;
     const bool palette = s.bits <= 8;
-    const std::uint32_t info = s.alpha_mask ? 124 : 40;
+    const std::uint32_t info = s.info_size != 0 ? s.info_size : s.alpha_mask ? 124 : 40;
     const std::uint32_t colours = palette ? 1u << s.bits : 0;
-    const std::uint32_t offset = 14 + info + colours * 4;
+    const bool masks = s.red_mask != 0 && !s.alpha_mask;
+    const std::uint32_t offset = 14 + info + (masks && info == 40 ? 12 : 0) + colours * 4;
+    const std::uint32_t compression = s.alpha_mask || masks ? 3 : !s.rle ? 0 : s.bits == 8 ? 1 : 2;
 
     Bytes w;
     put8(w, 'B');
@@ -111,7 +130,7 @@ Bytes hostile_bmp(const BmpSpec& s)
     put32(w, std::uint32_t(s.stored_height != as_drawn ? s.stored_height : height));
     put16(w, 1);
     put16(w, unsigned(s.bits));
-    put32(w, s.alpha_mask ? 3 : 0); // BI_BITFIELDS with its masks in the header
+    put32(w, compression);
     put32(w, 0);
     put32(w, 2835);
     put32(w, 2835);
@@ -123,12 +142,26 @@ Bytes hostile_bmp(const BmpSpec& s)
         put32(w, 0x000000ff);
         put32(w, 0xff000000); // every pixel's alpha byte is 0
         put_zeros(w, 124 - 56);
+    } else if (masks) {
+        put32(w, s.red_mask);
+        put32(w, s.green_mask);
+        put32(w, s.blue_mask);
+        put_zeros(w, info > 52 ? info - 52 : 0);
+    } else {
+        put_zeros(w, info - 40);
     }
     for (std::uint32_t i = 0; i < colours; ++i)
         put32(w, i == 1 ? 0xffffff : i == 0 ? 0xff0000 : 0x000000);
     if (rows <= 4096 && width <= 4096)
-        for (int r = 0; r < rows; ++r)
-            put_row(w, s, width, height < 0 ? r : rows - 1 - r);
+        for (int r = 0; r < rows; ++r) {
+            const int y = height < 0 ? r : rows - 1 - r;
+            if (s.rle)
+                put_rle_row(w, s, width, y);
+            else
+                put_row(w, s, width, y);
+        }
+    if (s.rle)
+        put8(w, 0), put8(w, 1); // end of the picture
     if (s.cut_to != 0 && s.cut_to < w.size())
         w.resize(s.cut_to);
     const std::uint32_t size = std::uint32_t(w.size());
@@ -136,9 +169,138 @@ Bytes hostile_bmp(const BmpSpec& s)
     return w;
 }
 
-// One pattern, one instrument with one looping sample: a square wave, 8-bit,
-// or 16-bit for the odd-length case.
-Bytes hostile_xm(XmFault fault)
+// ---- modules ----------------------------------------------------------------
+
+namespace {
+
+// One sample: a square wave of `bytes` bytes, or silence; loop fields in bytes.
+struct XmSample {
+    std::uint32_t bytes = 32;
+    bool wide = false;
+    unsigned loop = 1; // 0 none, 1 forward, 2 ping-pong
+    std::uint32_t loop_start = 0, loop_length = 32;
+    std::uint32_t stored_bytes = 0; // written as the length instead, when not 0
+};
+
+struct XmInstrument {
+    int samples = 1; // copies of sample; 0: a 29-byte header and nothing else
+    XmSample sample;
+    bool envelopes = false;  // volume (4 points, sustain) and panning envelopes on
+    unsigned note_table = 0; // every note's sample index
+};
+
+struct XmCell {
+    int row, channel;
+    unsigned note = 0, instrument = 0, effect = 0, parameter = 0;
+    bool has_effect = false;
+};
+
+struct XmSong {
+    unsigned song_length = 1, channels = 2, rows = 64;
+    unsigned stored_instruments = 0; // written as the count instead, when not 0
+    std::vector<XmInstrument> instruments;
+    std::vector<XmCell> cells;
+};
+
+void put_envelope(Bytes& w, bool on, unsigned value)
+{
+    const unsigned ticks[4] = {0, 10, 40, 80};
+    for (int p = 0; p < 12; ++p) {
+        put16(w, on && p < 4 ? ticks[p] : 0);
+        put16(w, on && p < 4 ? value - unsigned(p) * 8 : 0);
+    }
+}
+
+void put_pattern(Bytes& w, const XmSong& song)
+{
+    Bytes cells;
+    for (unsigned row = 0; row < song.rows; ++row)
+        for (unsigned ch = 0; ch < song.channels; ++ch) {
+            const XmCell* c = nullptr;
+            for (const XmCell& cell : song.cells)
+                if (cell.row == int(row) && cell.channel == int(ch))
+                    c = &cell;
+            if (c == nullptr) {
+                put8(cells, 0x80);
+                continue;
+            }
+            put8(cells, 0x80 | (c->note != 0 ? 1 : 0) | (c->instrument != 0 ? 2 : 0)
+                            | (c->has_effect ? 0x18 : 0));
+            if (c->note != 0)
+                put8(cells, c->note);
+            if (c->instrument != 0)
+                put8(cells, c->instrument);
+            if (c->has_effect)
+                put8(cells, c->effect), put8(cells, c->parameter);
+        }
+    put32(w, 9);
+    put8(w, 0);
+    put16(w, song.rows);
+    put16(w, unsigned(cells.size()));
+    w.insert(w.end(), cells.begin(), cells.end());
+}
+
+void put_sample_data(Bytes& w, const XmSample& s)
+{
+    const std::uint32_t frames = s.wide ? s.bytes / 2 : s.bytes;
+    int previous = 0;
+    for (std::uint32_t i = 0; i < frames; ++i) {
+        const int value = (i / 16) % 2 == 0 ? 64 : -64;
+        if (s.wide)
+            put16(w, unsigned((value - previous) * 256) & 0xffff);
+        else
+            put8(w, unsigned(value - previous) & 0xff);
+        previous = value;
+    }
+    if (s.wide && s.bytes % 2 != 0)
+        put8(w, 0);
+}
+
+void put_instrument(Bytes& w, const XmInstrument& in)
+{
+    if (in.samples == 0) {
+        put32(w, 29);
+        put_text(w, "empty", 22);
+        put8(w, 0);
+        put16(w, 0);
+        return;
+    }
+    put32(w, 263);
+    put_text(w, "square", 22);
+    put8(w, 0);
+    put16(w, unsigned(in.samples));
+    put32(w, 40);
+    for (int n = 0; n < 96; ++n)
+        put8(w, in.note_table);
+    put_envelope(w, in.envelopes, 64);
+    put_envelope(w, in.envelopes, 56);
+    put8(w, in.envelopes ? 4 : 0); // points
+    put8(w, in.envelopes ? 4 : 0);
+    put8(w, 1), put8(w, 0), put8(w, 0); // volume sustain, loop start, loop end
+    put8(w, 1), put8(w, 0), put8(w, 0);
+    put8(w, in.envelopes ? 3 : 0); // on, sustain
+    put8(w, in.envelopes ? 1 : 0);
+    put_zeros(w, 4);
+    put16(w, in.envelopes ? 512 : 0); // fadeout
+    put_zeros(w, 22);
+    const XmSample& s = in.sample;
+    for (int i = 0; i < in.samples; ++i) {
+        put32(w, s.stored_bytes != 0 ? s.stored_bytes : s.bytes);
+        put32(w, s.loop_start);
+        put32(w, s.loop_length);
+        put8(w, 48);
+        put8(w, 0);
+        put8(w, s.loop | (s.wide ? 0x10 : 0));
+        put8(w, 128);
+        put8(w, 0);
+        put8(w, 0);
+        put_text(w, "square", 22);
+    }
+    for (int i = 0; i < in.samples; ++i)
+        put_sample_data(w, s);
+}
+
+Bytes xm_file(const XmSong& song)
 {
     Bytes w;
     put_text(w, "Extended Module: ", 17);
@@ -147,62 +309,155 @@ Bytes hostile_xm(XmFault fault)
     put_text(w, "tavolin tests", 20);
     put16(w, 0x0104);
     put32(w, 276);
-    put16(w, 1); // song length
-    put16(w, 0);
-    put16(w, 2); // channels
+    put16(w, song.song_length);
+    put16(w, 0); // restart position
+    put16(w, song.channels);
     put16(w, 1); // patterns
-    put16(w, fault == XmFault::counts ? 300 : 1);
+    put16(w, song.stored_instruments != 0 ? song.stored_instruments
+                                          : unsigned(song.instruments.size()));
     put16(w, 1); // linear frequencies
     put16(w, 6);
     put16(w, 125);
-    put_zeros(w, 256);
+    put_zeros(w, 256); // every order plays pattern 0
+    put_pattern(w, song);
+    for (const XmInstrument& in : song.instruments)
+        put_instrument(w, in);
+    return w;
+}
 
-    Bytes cells;
-    put8(cells, 0x83); // note and instrument
-    put8(cells, 49);
-    put8(cells, 1);
-    for (int i = 1; i < 64 * 2; ++i)
-        put8(cells, 0x80);
-    put32(w, 9);
-    put8(w, 0);
-    put16(w, 64);
-    put16(w, unsigned(cells.size()) + (fault == XmFault::pattern_cut ? 60000 : 0));
-    w.insert(w.end(), cells.begin(), cells.end());
-    if (fault == XmFault::pattern_cut)
-        return w;
-
-    put32(w, 263);
-    put_text(w, "square", 22);
-    put8(w, 0);
-    put16(w, 1);
-    put32(w, 40);
-    put_zeros(w, 96 + 48 + 48 + 8 + 2 + 4 + 2 + 22);
-
-    const bool wide = fault == XmFault::odd_16bit;
-    const std::uint32_t frames = 32;
-    const std::uint32_t length = wide ? frames * 2 + 1 : frames;
-    put32(w, length + (fault == XmFault::sample_cut ? 100000 : 0));
-    put32(w, 0);
-    put32(w, wide ? frames * 2 : frames);
-    put8(w, 48);
-    put8(w, 0);
-    put8(w, wide ? 0x11 : 0x01); // forward loop, 16- or 8-bit
-    put8(w, 128);
-    put8(w, 0);
-    put8(w, 0);
-    put_text(w, "square", 22);
-    int previous = 0;
-    for (std::uint32_t i = 0; i < frames; ++i) {
-        const int value = i < frames / 2 ? 64 : -64;
-        if (wide)
-            put16(w, unsigned((value - previous) * 256) & 0xffff);
-        else
-            put8(w, unsigned(value - previous) & 0xff);
-        previous = value;
+// Channel 0 plays C-4 on instrument 1, its envelopes on, every eighth row,
+// and on `other` four rows later; channel 1 holds a note of instrument 2.
+XmSong envelope_then(unsigned other, const XmInstrument& last)
+{
+    XmSong song{.channels = 4};
+    song.instruments = {{.envelopes = true}, {}, {}};
+    if (other == 4)
+        song.instruments.push_back(last);
+    else
+        song.instruments[other - 1] = last;
+    for (int row = 0; row < 64; row += 8) {
+        song.cells.push_back({.row = row, .channel = 0, .note = 49, .instrument = 1});
+        song.cells.push_back({.row = row + 4, .channel = 0, .note = 49, .instrument = other});
     }
-    if (wide)
-        put8(w, 0);
+    song.cells.push_back({.row = 0, .channel = 1, .note = 37, .instrument = 2});
+    return song;
+}
+
+// One looping sample played at every pitch, C-0 to B-7, a note a row: the
+// player oversteps a short loop only at some pitches.
+XmSong one_loop(const XmSample& sample)
+{
+    XmSong song{.rows = 96};
+    song.instruments = {{.sample = sample}};
+    for (int row = 0; row < 96; ++row)
+        song.cells.push_back(
+            {.row = row, .channel = 0, .note = 1 + unsigned(row), .instrument = 1});
+    return song;
+}
+
+XmSong song_for(XmFault fault)
+{
+    constexpr unsigned past_samples = 255;
+    switch (fault) {
+    case XmFault::empty_instrument:
+        return envelope_then(4, {.samples = 0});
+    case XmFault::empty_instrument_unplayed: {
+        XmSong song = envelope_then(2, {});
+        song.instruments.push_back({.samples = 0});
+        return song;
+    }
+    case XmFault::table_past_samples:
+        return envelope_then(3, {.note_table = past_samples});
+    case XmFault::table_past_full_instrument:
+        return envelope_then(
+            3,
+            {.samples = 16, .sample = {.bytes = 8, .loop_length = 8}, .note_table = past_samples});
+    case XmFault::instrument_past_count: {
+        XmSong song = envelope_then(3, {});
+        for (XmCell& c : song.cells)
+            if (c.instrument == 3)
+                c.instrument = 9;
+        return song;
+    }
+    case XmFault::note_past_table: {
+        XmSong song = envelope_then(2, {});
+        song.cells.push_back({.row = 2, .channel = 0, .note = 120, .instrument = 2});
+        return song;
+    }
+    case XmFault::jump_past_end: {
+        XmSong song{.song_length = 2, .rows = 1};
+        song.instruments = {{}};
+        song.cells = {{.row = 0,
+                       .channel = 0,
+                       .note = 49,
+                       .instrument = 1,
+                       .effect = 0xb,
+                       .parameter = 5,
+                       .has_effect = true},
+                      {.row = 0, .channel = 1, .effect = 0xd, .has_effect = true}};
+        return song;
+    }
+    case XmFault::ping_pong_one_byte:
+        return one_loop({.bytes = 1, .loop = 2, .loop_length = 1});
+    case XmFault::ping_pong_one_frame:
+        return one_loop({.bytes = 2, .wide = true, .loop = 2, .loop_length = 2});
+    case XmFault::ping_pong_odd_bytes:
+        return one_loop(
+            {.bytes = 2000, .wide = true, .loop = 2, .loop_start = 1, .loop_length = 1});
+    default: {
+        XmSong song;
+        const bool wide = fault == XmFault::odd_16bit;
+        XmSample s{.bytes = wide ? 65u : 32u, .wide = wide, .loop_length = wide ? 64u : 32u};
+        if (fault == XmFault::sample_cut)
+            s.stored_bytes = s.bytes + 100000;
+        song.instruments = {{.sample = s}};
+        song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
+        if (fault == XmFault::counts)
+            song.stored_instruments = 300;
+        return song;
+    }
+    }
+}
+
+} // namespace
+
+Bytes hostile_xm(XmFault fault)
+{
+    Bytes w = xm_file(song_for(fault));
     if (fault == XmFault::mp3_sync)
         w[0] = w[1] = 0xff;
+    if (fault == XmFault::pattern_cut) {
+        // The pattern declares 60000 bytes more data than it has, and the
+        // file ends after its data.
+        const std::size_t size_at = 60 + 276 + 7;
+        const unsigned size = unsigned(w[size_at] | w[size_at + 1] << 8);
+        w.resize(size_at + 2 + size);
+        w[size_at] = std::uint8_t(size + 60000), w[size_at + 1] = std::uint8_t((size + 60000) >> 8);
+    }
     return w;
+}
+
+std::string xm_fault_name(XmFault fault)
+{
+    constexpr const char* names[] = {
+        "none",
+        "mp3_sync",
+        "odd_16bit",
+        "sample_cut",
+        "pattern_cut",
+        "counts",
+        "empty_instrument",
+        "table_past_samples",
+        "table_past_full_instrument",
+        "empty_instrument_unplayed",
+        "instrument_past_count",
+        "note_past_table",
+        "jump_past_end",
+        "ping_pong_one_byte",
+        "ping_pong_one_frame",
+        "ping_pong_odd_bytes",
+    };
+    static_assert(std::size(names) == std::size_t(XmFault::ping_pong_odd_bytes) + 1,
+                  "a name for every fault");
+    return names[int(fault)];
 }

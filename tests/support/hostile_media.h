@@ -27,11 +27,19 @@ struct BmpSpec {
     std::int64_t stored_height = as_drawn;
     std::uint32_t colours_used = 0; // palette size written in the header, 0: as needed
     std::size_t cut_to = 0;         // the file is cut to this many bytes when not 0
+    std::uint32_t info_size = 0;    // the info header's size when not 0 (zeros past 40)
+    bool rle = false;               // 4- and 8-bit: the pixels run-length encoded
+    // 16- and 32-bit: BI_BITFIELDS with these red, green and blue masks when
+    // red is not 0 (the pixels are then whatever the art's 5-5-5 or 8-8-8 is)
+    std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
 };
 
 // The art, scaled up to the given size by repeating it, as a BMP file.
 Bytes hostile_bmp(const BmpSpec& layout);
 
+// Modules: one pattern of plain notes, spoiled in one chosen way. The first
+// five are refused by the check; the rest pass it, and some of them reach a
+// fault of the module player unless they are mended first.
 enum class XmFault {
     none,        // plays
     mp3_sync,    // starts with FF FF, as an MP3 frame would
@@ -39,5 +47,22 @@ enum class XmFault {
     sample_cut,  // the sample's data runs past the end of the file
     pattern_cut, // a pattern runs past the end of the file
     counts,      // 300 instruments
+    // A note on an instrument with no sample for it, on a channel whose
+    // previous instrument had its envelopes on: an instrument of no samples,
+    // or note-to-sample entries past its samples (of 1, or of a full 16).
+    empty_instrument,
+    table_past_samples,
+    table_past_full_instrument,
+    empty_instrument_unplayed, // an instrument of no samples that no cell names
+    instrument_past_count,     // cells naming instrument 9 of 3
+    note_past_table,           // a note byte of 120 (notes stop at 96, key off at 97)
+    jump_past_end,             // B05 and D00 in one row of a song of two orders
+    // Ping-pong loops of less than two frames: a 1-byte 8-bit sample looped
+    // 0+1, a 2-byte 16-bit one looped 0+2, a 2000-byte 16-bit one looped 1+1.
+    ping_pong_one_byte,
+    ping_pong_one_frame,
+    ping_pong_odd_bytes,
 };
 Bytes hostile_xm(XmFault fault);
+// The fault's name, for test names: "empty_instrument".
+std::string xm_fault_name(XmFault fault);

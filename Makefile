@@ -6,6 +6,8 @@
 #   make bench          the frame benchmarks, built for speed in build-bench/
 #   make package        the Debian package, build/tavolin2_<version>_<arch>.deb
 #   make source-package the Debian source package and the binary one, in build/
+#   make package-check  the same, then lintian and the package's autopkgtest,
+#                       which installs the package on this machine
 #   make windows        the Windows program, build/windows/tavolin2-windows.zip
 #   make web            the intro for a browser, build/web/tavolin2.html and its files
 #   make video          the intro as a 1080p video, build/video/tavolin2.mp4
@@ -28,7 +30,7 @@ ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOB
 	status=$$?; scripts/skipped-tests.sh $(1)/$(REPORT); exit $$status
 REPORT = Testing/junit.xml
 
-.PHONY: run build test test-sanitize bench package source-package windows web video clean
+.PHONY: run build test test-sanitize bench package source-package package-check windows web video clean
 .PHONY: deps package-deps test-deps bench-deps windows-deps web-deps video-deps
 
 run: build
@@ -64,6 +66,9 @@ package: package-deps
 
 source-package: package-deps
 	JOBS=$(JOBS) scripts/package.sh full $(BUILD)
+
+package-check: source-package
+	scripts/package-check.sh $(BUILD)
 
 windows: windows-deps
 	cmake -S . -B $(BUILD) $(PLAIN)

@@ -32,9 +32,12 @@ grep -q 'libsdl1.2debian ([^)]*) | libsdl1.2-compat-shim' <<<"$depends" &&
 grep -q 'libsdl-mixer1.2 (>= ' <<<"$depends" && pass "Depends names SDL_mixer 1.2" ||
     fail "Depends lacks SDL_mixer 1.2"
 
+# Standards-Version is the newest policy Debian 12's lintian knows, which a
+# newer lintian calls out of date (debian/control).
 for file in "$work"/out/tavolin2_*.changes "$work"/out/tavolin2_*.dsc "$deb"; do
     tags=$(lintian --info --display-experimental --pedantic "$file" 2>&1 |
-           grep -v '^N: \|running with root privileges' || true)
+           grep -v '^N: \|running with root privileges' |
+           grep -v '^I: tavolin2 source: out-of-date-standards-version 4\.6\.2 ' || true)
     [[ -z $tags ]] && pass "lintian finds nothing in $(basename "$file")" ||
         fail "lintian on $(basename "$file"): $tags"
 done

@@ -9,6 +9,9 @@
 #   make web            the intro for a browser, build/web/tavolin2.html and its files
 #   make video          the intro as a 1080p video, build/video/tavolin2.mp4
 #   make test-sanitize  every test again under ASan and UBSan, in build-sanitize/
+#   make release        all of the above that ships, byte for byte reproducible, with
+#                       SHA256SUMS, in build/release/tavolin2-<version>/
+#   make release-check  two releases from two clones, compared file by file
 # Every configure step names the options its folder needs, so build/ holds the
 # plain build after run, build and package, and the tested one after test.
 BUILD ?= build
@@ -27,7 +30,7 @@ ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOB
 	status=$$?; scripts/skipped-tests.sh $(1)/$(REPORT); exit $$status
 REPORT = Testing/junit.xml
 
-.PHONY: run build test test-sanitize bench package windows web video clean
+.PHONY: run build test test-sanitize bench package windows web video release release-check clean
 .PHONY: deps test-deps bench-deps windows-deps web-deps video-deps
 
 run: build
@@ -73,6 +76,17 @@ video: video-deps
 	cmake --build $(BUILD) -j $(JOBS) --target tavolin2-video
 	mkdir -p $(BUILD)/video
 	cd $(BUILD) && ./tavolin2-video --output video/tavolin2.mp4
+
+# The release holds a package for each architecture named here.
+RELEASE_ARCHES ?= $(shell dpkg --print-architecture)
+
+release:
+	scripts/release.sh $(BUILD) $(RELEASE_ARCHES)
+
+# Two releases of the commit checked out, from two clones in two folders, under
+# another time zone, locale, umask and core count, compared file by file.
+release-check:
+	scripts/release-check.sh $(RELEASE_ARCHES)
 
 deps:
 	scripts/install-deps.sh packages-build.txt

@@ -31,7 +31,7 @@ ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOB
 REPORT = Testing/junit.xml
 
 .PHONY: run build test test-sanitize bench package windows web video release release-check clean
-.PHONY: deps test-deps bench-deps windows-deps web-deps video-deps
+.PHONY: deps test-deps bench-deps windows-deps web-deps video-deps release-deps
 
 run: build
 	cd $(BUILD) && ./tavolin2
@@ -80,12 +80,12 @@ video: video-deps
 # The release holds a package for each architecture named here.
 RELEASE_ARCHES ?= $(shell dpkg --print-architecture)
 
-release:
+release: release-deps
 	scripts/release.sh $(BUILD) $(RELEASE_ARCHES)
 
 # Two releases of the commit checked out, from two clones in two folders, under
 # another time zone, locale, umask and core count, compared file by file.
-release-check:
+release-check: release-deps
 	scripts/release-check.sh $(RELEASE_ARCHES)
 
 deps:
@@ -112,6 +112,12 @@ web-deps:
 
 video-deps:
 	scripts/install-deps.sh packages-build.txt packages-video.txt
+
+release-deps:
+	scripts/install-deps.sh packages-build.txt packages-windows.txt packages-web.txt \
+		packages-video.txt
+	scripts/web-deps.sh >/dev/null
+	scripts/windows-deps.sh >/dev/null
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) build-sanitize

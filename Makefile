@@ -4,7 +4,10 @@
 #   make test   the same set-up with the test packages, then every test, headless
 # and the others:
 #   make bench          the frame benchmarks, built for speed in build-bench/
-#   make package        the Debian package, build/tavolin2_*.deb
+#   make package        the Debian package, build/tavolin2_<version>_<arch>.deb
+#   make source-package the Debian source package and the binary one, in build/
+#   make package-check  the same, then lintian and the package's autopkgtest,
+#                       which installs the package on this machine
 #   make windows        the Windows program, build/windows/tavolin2-windows.zip
 #   make web            the intro for a browser, build/web/tavolin2.html and its files
 #   make video          the intro as a 1080p video, build/video/tavolin2.mp4
@@ -30,8 +33,9 @@ ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOB
 	status=$$?; scripts/skipped-tests.sh $(1)/$(REPORT); exit $$status
 REPORT = Testing/junit.xml
 
-.PHONY: run build test test-sanitize bench package windows web video release release-check clean
-.PHONY: deps test-deps bench-deps windows-deps web-deps video-deps release-deps
+.PHONY: run build test test-sanitize bench package source-package package-check windows web video \
+	release release-check clean
+.PHONY: deps package-deps test-deps bench-deps windows-deps web-deps video-deps release-deps
 
 run: build
 	cd $(BUILD) && ./tavolin2
@@ -59,8 +63,16 @@ bench: bench-deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/frame_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
-package: build
-	cd $(BUILD) && cpack -G DEB
+# dpkg-buildpackage, unsigned, in a copy of the tree (scripts/package.sh):
+# the binary package alone, or with the source package (.dsc and tarball).
+package: package-deps
+	JOBS=$(JOBS) scripts/package.sh binary $(BUILD)
+
+source-package: package-deps
+	JOBS=$(JOBS) scripts/package.sh full $(BUILD)
+
+package-check: source-package
+	scripts/package-check.sh $(BUILD)
 
 windows: windows-deps
 	cmake -S . -B $(BUILD) $(PLAIN)
@@ -90,6 +102,9 @@ release-check: release-deps
 
 deps:
 	scripts/install-deps.sh packages-build.txt
+
+package-deps:
+	scripts/install-deps.sh --build-dep
 
 # The browser tests' libraries, and the Windows tests' where the cross compiler
 # is installed, are built here, from Debian's sources, so that the tests

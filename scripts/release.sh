@@ -53,14 +53,19 @@ make_quiet() {
     make "$@" BUILD="$build" >"$logfile" 2>&1 || { tail -30 "$logfile" >&2; die "$what failed: $logfile"; }
 }
 
+# The package is make package's own: dpkg-buildpackage dates it from
+# debian/changelog, as it does without a release.
 packages=()
 for arch in "${arches[@]}"; do
     rm -f "$build"/tavolin2_*_"$arch".deb
-    if [[ $arch == "$native" ]]; then
-        make_quiet "the $arch package" package-$arch package
-    else
-        make_quiet "the $arch package" package-$arch package ARCH="$arch"
-    fi
+    (
+        [[ ! -f debian/changelog ]] || unset SOURCE_DATE_EPOCH
+        if [[ $arch == "$native" ]]; then
+            make_quiet "the $arch package" package-$arch package
+        else
+            make_quiet "the $arch package" package-$arch package ARCH="$arch"
+        fi
+    )
     debs=("$build"/tavolin2_"$version"*_"$arch".deb)
     [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || die "make package left no single tavolin2_${version}*_$arch.deb"
     cp "${debs[0]}" "$out/"

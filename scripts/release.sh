@@ -11,7 +11,8 @@
 #     SHA256SUMS                     for sha256sum -c
 # Two runs on one commit write the same bytes in every file, wherever the clone
 # is, whoever runs it and whenever: the dates are the commit's
-# (SOURCE_DATE_EPOCH), and the time zone, locale and umask are fixed here.
+# (SOURCE_DATE_EPOCH; the package's, debian/changelog's), and the time zone,
+# locale and umask are fixed here.
 # Usage: scripts/release.sh [BUILD [ARCH...]]   (make release)
 #   BUILD  the build folder (build); ARCH the packages' architectures (amd64)
 #   TAVOLIN_RELEASE_DIRTY=1 releases a tree with uncommitted changes anyway

@@ -3,8 +3,9 @@
 # Checks that a release can be rebuilt to the same bytes: makes the release of
 # the commit checked out twice, each from a fresh clone of it in a folder of
 # its own, the second a few minutes later, deeper and under another name, with
-# another time zone, locale, umask, user name and number of cores (as Debian's
-# reprotest varies them), and compares every file of the two. Where they
+# another time zone, locale, umask, user name, home folder and number of cores
+# (as Debian's reprotest varies them), and compares every file of the two. The
+# libraries' cache stays the one of this user, so nothing is fetched. Where they
 # differ, diffoscope (if installed) says how, in a report beside them.
 #   scripts/release-check.sh [ARCH...]   (make release-check)
 #   TAVOLIN_CHECK_DIR   where the clones go (build-release-check/ in this tree)
@@ -41,9 +42,11 @@ cores=$(nproc)
 few=$(( cores > 2 ? cores / 2 : cores ))
 start=$SECONDS
 log "second release, in $second, on $few of $cores cores"
+mkdir -p "$work/home-of-someone-else"
 (cd "$second" && umask 0002 &&
     env TZ=Pacific/Kiritimati LANG=fr_FR.UTF-8 LC_ALL= LC_CTYPE=tr_TR.UTF-8 \
-        USER=someone-else LOGNAME=someone-else JOBS=$few \
+        USER=someone-else LOGNAME=someone-else HOME="$work/home-of-someone-else" \
+        TAVOLIN_CACHE="${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}" JOBS=$few \
         taskset -c "0-$((few - 1))" make release BUILD=build "RELEASE_ARCHES=$*" >"$work/two.log" 2>&1) ||
     { tail -30 "$work/two.log" >&2; log "the second release failed: $work/two.log"; exit 1; }
 log "second release made in $((SECONDS - start)) s"

@@ -64,10 +64,15 @@ for name in $names; do
     else
         log "DIFFERS $name"
         status=1
-        if command -v diffoscope >/dev/null; then
-            diffoscope --text "$work/$name.diffoscope.txt" "$one/$name" "$two/$name" >/dev/null 2>&1 || true
-            head -60 "$work/$name.diffoscope.txt"
-            log "diffoscope's report: $work/$name.diffoscope.txt"
+        # SHA256SUMS differs where another file does, which says it all; a
+        # video that differs everywhere could keep diffoscope busy for long.
+        if [[ $name != SHA256SUMS ]] && command -v diffoscope >/dev/null; then
+            timeout 600 diffoscope --text "$work/$name.diffoscope.txt" "$one/$name" "$two/$name" \
+                >/dev/null 2>&1 || true
+            if [[ -s $work/$name.diffoscope.txt ]]; then
+                head -60 "$work/$name.diffoscope.txt"
+                log "diffoscope's report: $work/$name.diffoscope.txt"
+            fi
         fi
     fi
 done

@@ -13,6 +13,9 @@
 #   make web            the intro for a browser, the site build/web/ (index.html)
 #   make video          the intro as a 1080p video, build/video/tavolin2.mp4
 #   make test-sanitize  every test again under ASan and UBSan, in build-sanitize/
+#   make release        all of the above that ships, byte for byte reproducible, with
+#                       SHA256SUMS, in build/release/tavolin2-<version>/
+#   make release-check  two releases from two clones, compared file by file
 # Every configure step names the options its folder needs, so build/ holds the
 # plain build after run, build and package, and the tested one after test.
 BUILD ?= build
@@ -31,8 +34,9 @@ ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOB
 	status=$$?; scripts/skipped-tests.sh $(1)/$(REPORT); exit $$status
 REPORT = Testing/junit.xml
 
-.PHONY: run build test test-sanitize bench package source-package package-check windows web video clean
-.PHONY: deps package-deps test-deps bench-deps windows-deps web-deps video-deps
+.PHONY: run build test test-sanitize bench package source-package package-check windows web video \
+	release release-check clean
+.PHONY: deps package-deps test-deps bench-deps windows-deps web-deps video-deps release-deps
 
 # The launcher set for the build tree (build/run/tavolin2): on sdl12-compat the
 # window as large as fits, each pixel a sharp square; build/tavolin2 is the
@@ -89,6 +93,17 @@ video: video-deps
 	mkdir -p $(BUILD)/video
 	cd $(BUILD) && ./tavolin2-video --output video/tavolin2.mp4
 
+# The release holds a package for each architecture named here.
+RELEASE_ARCHES ?= $(shell dpkg --print-architecture)
+
+release: release-deps
+	scripts/release.sh $(BUILD) $(RELEASE_ARCHES)
+
+# Two releases of the commit checked out, from two clones in two folders, under
+# another time zone, locale, umask and core count, compared file by file.
+release-check: release-deps
+	scripts/release-check.sh $(RELEASE_ARCHES)
+
 deps:
 	scripts/install-deps.sh packages-build.txt
 
@@ -116,6 +131,12 @@ web-deps:
 
 video-deps:
 	scripts/install-deps.sh packages-build.txt packages-video.txt
+
+release-deps:
+	scripts/install-deps.sh packages-build.txt packages-windows.txt packages-web.txt \
+		packages-video.txt
+	scripts/web-deps.sh >/dev/null
+	scripts/windows-deps.sh >/dev/null
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) build-sanitize

@@ -3,7 +3,7 @@
 # Cross-builds tavolin2.exe and packs what a Windows user unpacks and runs:
 #   OUT/tavolin2-windows/   tavolin2.exe, the DLLs it loads, res/, readme.txt,
 #                           LICENSE.txt and licences/ (the DLLs' licences)
-#   OUT/tavolin2-windows.zip
+#   OUT/tavolin2-windows.zip    the same bytes from every build of one commit
 # Usage: scripts/windows-build.sh OUT ICON RES
 #   OUT   folder for the cross build tree and the package
 #   ICON  the .ico that becomes the program's icon resource
@@ -59,9 +59,13 @@ for name in back.dat sl{0..15}.dat zozom.xm; do
 done
 [[ ${#missing[@]} -eq 0 ]] || echo "windows-build: warning: res/ lacks ${missing[*]}" >&2
 
-# Windows users open these in Notepad: CRLF line ends.
+# Windows users open these in Notepad: CRLF line ends. The readme names the
+# version the cross build was configured with, the CMake project's.
 crlf() { sed 's/$/\r/' "$1" >"$2"; }
-crlf "$root/packaging/windows/readme.txt" "$pkg/readme.txt"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$out/cross/CMakeCache.txt")
+[[ -n $version ]] || { echo "windows-build: no project version in $out/cross" >&2; exit 1; }
+sed "s/@VERSION@/$version/" "$root/packaging/windows/readme.txt" >"$out/readme.txt"
+crlf "$out/readme.txt" "$pkg/readme.txt"
 crlf "$root/LICENSE" "$pkg/LICENSE.txt"
 
 # Each DLL's licence as its Debian source package states it, and which source
@@ -86,5 +90,5 @@ for entry in libSDL-1-2-0.dll:libsdl1.2 libSDL_mixer-1-2-0.dll:sdl-mixer1.2 \
 done
 crlf "$sources.lf" "$sources"
 rm "$sources.lf"
-(cd "$out" && zip -qrX tavolin2-windows.zip tavolin2-windows)
+"$root/scripts/zip-tree.sh" "$pkg.zip" "$pkg"
 echo "windows-build: $pkg.zip"

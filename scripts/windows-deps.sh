@@ -45,10 +45,11 @@ regenerate() {
 }
 
 # libtool's check of dependent libraries rejects static import archives such as
-# libdxguid.a and then builds no DLL at all; pass_all lets them through.
+# libdxguid.a and then builds no DLL at all; pass_all lets them through. The
+# linker's time stamp stays out of the DLLs, so that two builds are the same.
 cross_configure() {
   step configure ./configure --host=$host --prefix="$prefix" --disable-static --enable-shared \
-    CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib -static-libgcc" \
+    CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib -static-libgcc -Wl,--no-insert-timestamp" \
     PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" lt_cv_deplibs_check_method=pass_all "$@"
 }
 

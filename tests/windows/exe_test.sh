@@ -28,6 +28,16 @@ fi
 images=$(wrestool -l --type=3 "$exe" | wc -l)
 [[ $images -eq 9 ]] && pass "nine icon images" || fail "$images icon images, want 9"
 
+# The version resource (type 16), whose strings are UTF-16, and the readme
+# both name the project's version.
+version_strings=$(wrestool -x --raw --type=16 "$exe" | tr -d '\0')
+for field in FileVersion ProductVersion; do
+    [[ $version_strings == *"$field$TAVOLIN_VERSION"* ]] && pass "$field $TAVOLIN_VERSION" ||
+        fail "the version resource has no $field $TAVOLIN_VERSION"
+done
+grep -q "^Version $TAVOLIN_VERSION," "$pkg/readme.txt" && pass "the readme names $TAVOLIN_VERSION" ||
+    fail "readme.txt does not name version $TAVOLIN_VERSION"
+
 # Every DLL imported by the program or a shipped DLL is shipped, unless it is
 # one of Windows' own.
 system_dlls=" kernel32.dll msvcrt.dll user32.dll gdi32.dll advapi32.dll winmm.dll "

@@ -11,6 +11,7 @@
 //   Rendering   write_frames, render_video, render_poster, main
 #include "canvas.h"
 #include "draw/pixel.h"
+#include "fade.h"
 #include "intro.h"
 #include "mixer_device.h"
 #include "output.h"
@@ -76,6 +77,10 @@ static void usage()
         "      --poster=FRAME  write frame FRAME (from 0) alone as a PNG of the scaled\n"
         "                      picture, without the border\n"
         "  -h, --help          show this help and exit\n"
+        "\n"
+        "The music loops, so a video ends in the middle of the song: its sound fades out\n"
+        "over the last 2.5 seconds (the pictures stay exact). --lossless keeps every\n"
+        "sample as the mixer made it, to the last one.\n"
         "\n"
         "A progress line shows frames done, speed and time left: rewritten in place on a\n"
         "terminal, otherwise a line of its own at every tenth of the frames.\n"
@@ -294,6 +299,8 @@ static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const 
         compose_frame(s);
         paint_screen(canvas, screen);
         pull_mix(sound.data(), samples_per_frame);
+        if (!opt.lossless)
+            fade_sound_end(sound.data(), samples_per_frame, done, opt.frames);
         if (!write_picture(out, canvas) || !write_sound(out, sound.data(), samples_per_frame))
             return false;
         show_progress(progress, ++done, opt.frames);

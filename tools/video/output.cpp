@@ -36,6 +36,9 @@ constexpr AVRational frame_rate = {frames_per_second, 1};
 constexpr int mp4_sound_rate = 48000;
 constexpr int mp4_sound_bit_rate = 192000;
 constexpr int resample_room = 16384; // output samples one write_sound can yield
+// x264's output depends on its thread count, which it would take from the
+// machine's cores: a fixed count makes every machine write the same bytes.
+constexpr int encoder_threads = 8;
 
 } // namespace
 
@@ -138,7 +141,7 @@ static bool open_picture(VideoOutput& o)
     ctx->time_base = av_inv_q(frame_rate);
     ctx->framerate = frame_rate;
     ctx->sample_aspect_ratio = {1, 1};
-    ctx->thread_count = 0;
+    ctx->thread_count = encoder_threads;
     AVDictionary* opts = nullptr;
     if (set.lossless) {
         ctx->pix_fmt = AV_PIX_FMT_0RGB32;
@@ -257,6 +260,8 @@ bool open_output(VideoOutput& o, const OutputSettings& settings)
     if (!open_picture(o) || !open_sound(o))
         return false;
     av_dict_set(&o.format->metadata, "title", "Tavolin 2", 0);
+    av_dict_set(&o.format->metadata, "artist", "Karpuz Kabugu", 0);
+    av_dict_set(&o.format->metadata, "comment", "Tavolin 2 version " TAVOLIN_VERSION, 0);
 
     r = avio_open(&o.format->pb, o.temp_path.c_str(), AVIO_FLAG_WRITE);
     if (r < 0)

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Makes a release of the commit checked out, everything in one folder:
+#   BUILD/release/tavolin2-VERSION/
+#     tavolin2_VERSION-*_ARCH.deb    the Debian package of each architecture
+#     tavolin2-VERSION-windows.zip   make windows
+#     tavolin2-VERSION-web.zip       make web: the site, under one folder
+#     tavolin2-VERSION-1080p.mp4     make video
+#     tavolin2-VERSION.tar.gz        git archive of the commit
+#     tavolin2.nfo, file_id.diz      the release text
+#     SHA256SUMS                     for sha256sum -c
+# Two runs on one commit write the same bytes in every file, wherever the clone
+# is, whoever runs it and whenever: the dates are the commit's
+# (SOURCE_DATE_EPOCH; the package's, debian/changelog's), and the time zone,
+# locale and umask are fixed here.
+# Usage: scripts/release.sh [BUILD [ARCH...]]   (make release)
+#   BUILD  the build folder (build); ARCH the packages' architectures (amd64)
+#   TAVOLIN_RELEASE_DIRTY=1 releases a tree with uncommitted changes anyway
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=${1:-build}
+shift || true
+arches=("$@")
+[[ ${#arches[@]} -gt 0 ]] || arches=("$(dpkg --print-architecture)")
+native=$(dpkg --print-architecture)
+
+log() { echo "release: $*"; }
+die() { echo "release: $*" >&2; exit 1; }
+
+export TZ=UTC LC_ALL=C.UTF-8 LANGUAGE=
+umask 022
+if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
+        die "not a git clone: set SOURCE_DATE_EPOCH to the release's date"
+fi
+export SOURCE_DATE_EPOCH
+if git rev-parse --git-dir >/dev/null 2>&1 && [[ -n $(git status --porcelain) ]]; then
+    [[ ${TAVOLIN_RELEASE_DIRTY:-} == 1 ]] ||
+        die "the tree has uncommitted changes, so the release would not be the commit's (TAVOLIN_RELEASE_DIRTY=1 goes on)"
+    log "warning: uncommitted changes go into this release"
+fi
+version=$(sed -n 's/^project(tavolin2 VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+[[ -n $version ]] || die "no version in CMakeLists.txt's project()"
+name=tavolin2-$version
+out=$build/release/$name
+rm -rf "$build/release"
+mkdir -p "$out"
+log "$name, dated $(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S UTC'), into $out"
+
+make_quiet() {
+    local what=$1 logfile=$build/release/$2.log
+    shift 2
+    make "$@" BUILD="$build" >"$logfile" 2>&1 || { tail -30 "$logfile" >&2; die "$what failed: $logfile"; }
+}
+
+# The package is make package's own: dpkg-buildpackage dates it from
+# debian/changelog, as it does without a release.
+packages=()
+for arch in "${arches[@]}"; do
+    rm -f "$build"/tavolin2_*_"$arch".deb
+    (
+        [[ ! -f debian/changelog ]] || unset SOURCE_DATE_EPOCH
+        if [[ $arch == "$native" ]]; then
+            make_quiet "the $arch package" package-$arch package
+        else
+            make_quiet "the $arch package" package-$arch package ARCH="$arch"
+        fi
+    )
+    debs=("$build"/tavolin2_"$version"*_"$arch".deb)
+    [[ ${#debs[@]} -eq 1 && -f ${debs[0]} ]] || die "make package left no single tavolin2_${version}*_$arch.deb"
+    cp "${debs[0]}" "$out/"
+    packages+=("$(basename "${debs[0]}")")
+    log "${packages[-1]}"
+done
+
+make_quiet "the Windows zip" windows windows
+cp "$build/windows/tavolin2-windows.zip" "$out/$name-windows.zip"
+log "$name-windows.zip"
+
+# The site is whatever the web build puts in its folder, so it starts empty.
+rm -rf "$build/web"
+make_quiet "the web build" web web
+site=$build/release/$name-web
+cp -a "$build/web" "$site"
+scripts/zip-tree.sh "$out/$name-web.zip" "$site"
+rm -rf "$site"
+log "$name-web.zip"
+
+# The video's progress line shows on a terminal.
+log "$name-1080p.mp4 (the slow one: a few minutes)"
+make video BUILD="$build" >"$build/release/video.log" || { tail -30 "$build/release/video.log" >&2; die "the video failed: $build/release/video.log"; }
+cp "$build/video/tavolin2.mp4" "$out/$name-1080p.mp4"
+
+git archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$out/$name.tar.gz"
+log "$name.tar.gz"
+
+scripts/release-text.sh "$version" "$out" "${packages[@]}"
+log "tavolin2.nfo, file_id.diz"
+
+(cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\n' | LC_ALL=C sort |
+    xargs sha256sum -- >SHA256SUMS)
+(cd "$out" && sha256sum --quiet -c SHA256SUMS)
+log "SHA256SUMS"
+log "done: $out"

@@ -6,6 +6,8 @@
 // The arrangement's promises are measured on renders: how far its loudness
 // moves, the lead over the pads, a breakdown without them, nothing above the
 // 22,050 Hz mix's reach.
+#include "support/disk_audio.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -87,11 +89,9 @@ class Music : public ::testing::Test {
 TEST_F(Music, PlaysThroughSdlMixerLoudButUnclipped)
 {
     const fs::path raw = work_dir / "mixer.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    use_disk_audio(raw);
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024), 0) << Mix_GetError();
+    ASSERT_TRUE(open_mixer_as_intro()) << Mix_GetError();
     Mix_Music* music = Mix_LoadMUS(module_path.c_str());
     ASSERT_NE(music, nullptr) << Mix_GetError();
     ASSERT_EQ(Mix_PlayMusic(music, -1), 0);
@@ -100,7 +100,7 @@ TEST_F(Music, PlaysThroughSdlMixerLoudButUnclipped)
     // takes on this machine, so the waiting counts music: from the first
     // sound on, 160 s of it, the song and a good part of its restart. The
     // wall-time limit only stops a mixer that never gets there.
-    constexpr std::uintmax_t bytes_per_second = 22050 * 4;
+    constexpr std::uintmax_t bytes_per_second = mix_rate * mix_channels * sizeof(std::int16_t);
     constexpr std::uintmax_t music_wanted = 160 * bytes_per_second;
     std::uintmax_t scanned = 0, sound_from = UINTMAX_MAX;
     std::error_code ec;
@@ -130,16 +130,17 @@ TEST_F(Music, PlaysThroughSdlMixerLoudButUnclipped)
     auto s = read_pcm(raw, 0);
     auto first =
         std::find_if(s.begin(), s.end(), [](std::int16_t v) { return v != 0; }) - s.begin();
-    ASSERT_GT(s.size() - first, 150u * 44100) << "less than 150 s of music was mixed";
+    constexpr std::size_t second = mix_rate * mix_channels; // samples
+    ASSERT_GT(s.size() - first, 150 * second) << "less than 150 s of music was mixed";
 
     // Over the whole song and its restart: loud (above -12 dBFS), never at
     // full scale, and no ten-second stretch near silence.
     int top = peak(s, first, s.size());
     EXPECT_GT(top, 32768 / 4);
     EXPECT_LT(top, 32767);
-    for (std::size_t at = first; at + 10 * 44100 <= s.size(); at += 10 * 44100)
-        EXPECT_GT(peak(s, at, at + 10 * 44100), 32768 / 16)
-            << "quiet at " << (at - first) / 44100 << " s";
+    for (std::size_t at = first; at + 10 * second <= s.size(); at += 10 * second)
+        EXPECT_GT(peak(s, at, at + 10 * second), 32768 / 16)
+            << "quiet at " << (at - first) / second << " s";
 }
 
 // ---------------------------------------------------- libopenmpt, libxmp ---
@@ -386,8 +387,8 @@ TEST_F(Music, MixrenderWritesOneTurnOfTheLoop)
     std::string said = run("'" MIXRENDER "' " + module + " '" + wav.string() + "'; echo status $?");
     ASSERT_NE(said.find("status 0"), std::string::npos) << said;
     Sound s = read_wav(wav);
-    ASSERT_EQ(s.rate, 22050);
-    ASSERT_GT(s.mono.size(), 90u * 22050);
+    ASSERT_EQ(s.rate, mix_rate);
+    ASSERT_GT(s.mono.size(), 90u * mix_rate);
     double seconds = static_cast<double>(s.mono.size()) / s.rate;
     double song = openmpt_seconds(run("openmpt123 --info --subsong 0 " + module));
     EXPECT_NEAR(seconds, song, 0.3) << "MikMod's song against libopenmpt's";

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "intro.h"
+#include "support/process.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -15,7 +17,7 @@ struct AVFrame;
 }
 
 struct ToolRun {
-    int status = -1;    // exit status, or 128 + signal
+    int status = -1;    // exit status, 128 + signal, or -1 when killed at the limit
     std::string errors; // all of stderr
     std::string output; // all of stdout
 };
@@ -25,15 +27,15 @@ struct ToolLimits {
     bool terminal = false; // stderr on a pseudo-terminal
 };
 
+// How long a run of the tool may take before it counts as hung and is killed:
+// not a measure of speed; the longest run here takes a few seconds.
+constexpr std::chrono::minutes tool_limit{10};
+
 // Runs the tool in `folder` with the given arguments and waits for it.
 ToolRun run_tool(const std::string& folder, const std::vector<std::string>& args,
                  ToolLimits limits = {});
 // The same in two halves, for a test that acts while it runs.
-struct ToolProcess {
-    int pid = -1;
-    int out_fd = -1;
-    int err_fd = -1;
-};
+using ToolProcess = Child;
 ToolProcess start_tool(const std::string& folder, const std::vector<std::string>& args,
                        ToolLimits limits = {});
 ToolRun finish_tool(ToolProcess& p);

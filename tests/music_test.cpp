@@ -7,6 +7,7 @@
 // moves, the lead over the pads, a breakdown without them, nothing above the
 // 22,050 Hz mix's reach.
 #include "support/disk_audio.h"
+#include "support/process.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -38,16 +39,16 @@ const fs::path module_path = TAVOLIN_MODULE;
 const fs::path work_dir =
     fs::path(TAVOLIN_TEST_DIR) / ("music_test.files." + std::to_string(getpid()));
 
-std::string run(const std::string& command)
+// What a player said; they exit 0 whatever happens.
+std::string said(const std::vector<std::string>& argv)
 {
-    std::string out;
-    if (std::FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return run_program(argv).output;
+}
+
+std::vector<std::string> openmpt_render(const fs::path& module)
+{
+    return {"openmpt123", "--quiet",   "--render", "--output-type", "wav", "--samplerate",
+            "44100",      "--no-float", "--dither", "0",             module};
 }
 
 std::vector<char> read_bytes(const fs::path& path)
@@ -163,8 +164,8 @@ double xmp_seconds(const std::string& info)
 
 TEST_F(Music, OpenmptAndXmpAgreeOnTheLength)
 {
-    std::string openmpt = run("openmpt123 --info --subsong 0 '" + module_path.string() + "'");
-    std::string xmp = run("xmp --load-only '" + module_path.string() + "'");
+    std::string openmpt = said({"openmpt123", "--info", "--subsong", "0", module_path});
+    std::string xmp = said({"xmp", "--load-only", module_path});
     EXPECT_NE(openmpt.find("Channels...: 8"), std::string::npos) << openmpt;
     EXPECT_NE(xmp.find("Channels     : 8"), std::string::npos) << xmp;
     double a = openmpt_seconds(openmpt), b = xmp_seconds(xmp);
@@ -183,9 +184,8 @@ TEST_F(Music, OpenmptAndXmpRendersAreLoudButUnclipped)
     const fs::path openmpt_wav = work_dir / "render.xm.wav", xmp_wav = work_dir / "xmp.wav";
     fs::remove(openmpt_wav);
     fs::remove(xmp_wav);
-    run("openmpt123 --quiet --render --output-type wav --samplerate 44100 --no-float --dither 0 '"
-        + copy.string() + "'");
-    run("xmp -q -o '" + xmp_wav.string() + "' '" + copy.string() + "'");
+    said(openmpt_render(copy));
+    said({"xmp", "-q", "-o", xmp_wav, copy});
     for (const fs::path& wav : {openmpt_wav, xmp_wav}) {
         auto s = read_pcm(wav, 44);
         EXPECT_GT(s.size(), 90u * 44100 * 2) << wav;
@@ -251,8 +251,7 @@ Sound render_openmpt()
     const fs::path copy = work_dir / "arrangement.xm", wav = work_dir / "arrangement.xm.wav";
     fs::copy_file(module_path, copy, fs::copy_options::overwrite_existing);
     fs::remove(wav);
-    run("openmpt123 --quiet --render --output-type wav --samplerate 44100 --no-float --dither 0 '"
-        + copy.string() + "'");
+    said(openmpt_render(copy));
     return read_wav(wav);
 }
 
@@ -261,7 +260,7 @@ Sound render_xmp_solo(const std::string& channels)
 {
     const fs::path wav = work_dir / ("solo-" + channels + ".wav");
     fs::remove(wav);
-    run("xmp -q -S " + channels + " -o '" + wav.string() + "' '" + module_path.string() + "'");
+    said({"xmp", "-q", "-S", channels, "-o", wav, module_path});
     return read_wav(wav);
 }
 
@@ -383,14 +382,13 @@ TEST_F(Music, MixrenderWritesOneTurnOfTheLoop)
 {
     const fs::path wav = work_dir / "mixrender.wav";
     fs::remove(wav);
-    const std::string module = "'" + module_path.string() + "'";
-    std::string said = run("'" MIXRENDER "' " + module + " '" + wav.string() + "'; echo status $?");
-    ASSERT_NE(said.find("status 0"), std::string::npos) << said;
+    const ProgramRun render = run_program({MIXRENDER, module_path, wav});
+    ASSERT_TRUE(render.succeeded()) << render.output;
     Sound s = read_wav(wav);
     ASSERT_EQ(s.rate, mix_rate);
     ASSERT_GT(s.mono.size(), 90u * mix_rate);
     double seconds = static_cast<double>(s.mono.size()) / s.rate;
-    double song = openmpt_seconds(run("openmpt123 --info --subsong 0 " + module));
+    double song = openmpt_seconds(said({"openmpt123", "--info", "--subsong", "0", module_path}));
     EXPECT_NEAR(seconds, song, 0.3) << "MikMod's song against libopenmpt's";
     auto last = std::find_if(s.mono.rbegin(), s.mono.rend(), [](double v) { return v != 0; });
     EXPECT_LT(last - s.mono.rbegin(), s.rate / 20) << "silence at the end";
@@ -401,9 +399,10 @@ TEST_F(Music, MixrenderWritesOneTurnOfTheLoop)
 TEST_F(Music, GenerationIsDeterministic)
 {
     const fs::path one = work_dir / "one.xm", two = work_dir / "two.xm";
-    for (const fs::path& out : {one, two})
-        ASSERT_EQ(std::system(("'" XMGEN "' '" TAVOLIN_SONG "' '" + out.string() + "'").c_str()),
-                  0);
+    for (const fs::path& out : {one, two}) {
+        const ProgramRun made = run_program({XMGEN, TAVOLIN_SONG, out});
+        ASSERT_TRUE(made.succeeded()) << made.output;
+    }
     auto a = read_bytes(one);
     EXPECT_GT(a.size(), 336u);
     EXPECT_EQ(a, read_bytes(two));
@@ -428,9 +427,8 @@ TEST_F(Music, TitleIsTheTextAfterTheKeyword)
         const fs::path song = work_dir / "title.song", out = work_dir / "title.xm";
         std::ofstream(song) << c.line << "\n" << body;
         fs::remove(out);
-        ASSERT_EQ(
-            std::system(("'" XMGEN "' '" + song.string() + "' '" + out.string() + "'").c_str()), 0)
-            << c.line;
+        const ProgramRun made = run_program({XMGEN, song, out});
+        ASSERT_TRUE(made.succeeded()) << c.line << ": " << made.output;
         auto b = read_bytes(out);
         ASSERT_GT(b.size(), 37u) << c.line;
         std::string want = c.name;
@@ -466,10 +464,9 @@ TEST_F(Music, SongErrorsNameTheLine)
     for (const auto& c : cases) {
         const fs::path song = work_dir / "bad.song", out = work_dir / "bad.xm";
         std::ofstream(song) << c.text;
-        std::string said =
-            run("{ '" XMGEN "' '" + song.string() + "' '" + out.string() + "'; echo status $?; }");
-        EXPECT_NE(said.find(c.line), std::string::npos) << c.what << ": " << said;
-        EXPECT_EQ(said.find("status 0"), std::string::npos) << c.what;
+        const ProgramRun made = run_program({XMGEN, song, out});
+        EXPECT_NE(made.output.find(c.line), std::string::npos) << c.what << ": " << made.output;
+        EXPECT_TRUE(made.status && !made.succeeded()) << c.what;
     }
 }
 

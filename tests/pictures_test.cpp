@@ -8,11 +8,13 @@
 #include "draw/pixel.h"
 #include "effects/slideshow.h"
 #include "intro.h"
+#include "support/process.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -241,8 +243,8 @@ TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
         char pattern[] = "/tmp/tavolin-pictures-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        std::string command = std::string("\"") + TAVOLIN_PICTURES_TOOL + "\" " + dir;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const ProgramRun made = run_program({TAVOLIN_PICTURES_TOOL, dir});
+        ASSERT_TRUE(made.succeeded()) << made.output;
     }
     for (int i = 0; i < 17; ++i) {
         std::string a = file_bytes(dirs[0] + "/" + picture_name(i));
@@ -251,7 +253,7 @@ TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
         EXPECT_EQ(a, file_bytes(res_dir + "/" + picture_name(i))) << picture_name(i);
     }
     for (const std::string& dir : dirs)
-        std::system(("rm -rf \"" + dir + "\"").c_str());
+        std::filesystem::remove_all(dir);
 }
 
 } // namespace

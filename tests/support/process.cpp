@@ -106,9 +106,11 @@ Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
         }
         if (chdir(cwd.c_str()) != 0)
             _exit(126);
-        execve(args[0], args.data(), envp.data());
+        execvpe(args[0], args.data(), envp.data());
         _exit(127);
     }
+    // Set on both sides of the fork, so the group is there before either goes on.
+    setpgid(child.pid, child.pid);
     close(err_pipe[1]);
     if (how.err == Stderr::pipe || how.err == Stderr::terminal) {
         child.stderr_fd = err_pipe[0];
@@ -192,6 +194,8 @@ std::optional<int> wait_or_kill(Child& child, std::chrono::milliseconds timeout)
 void kill_child(Child& child)
 {
     if (child.pid > 0) {
+        // Its whole process group too, so that nothing it started lives on.
+        kill(-child.pid, SIGKILL);
         kill(child.pid, SIGKILL);
         waitpid(child.pid, nullptr, 0);
         child.pid = -1;
@@ -202,6 +206,24 @@ void kill_child(Child& child)
             *fd = -1;
         }
     }
+}
+
+bool ProgramRun::succeeded() const
+{
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+ProgramRun run_program(const std::vector<std::string>& argv, std::chrono::milliseconds limit)
+{
+    SpawnOptions how;
+    how.read_stdout = true;
+    Child child = spawn(argv, ".", {}, how);
+    ProgramRun run;
+    run.status = wait_or_kill(child, limit);
+    run.output = child.stdout_text + child.stderr_text;
+    if (!run.status)
+        run.output += "(" + argv[0] + " still running after the time limit: killed)\n";
+    return run;
 }
 
 std::vector<std::string> lines_of(const std::string& text)

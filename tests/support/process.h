@@ -29,9 +29,10 @@ struct SpawnOptions {
     SpawnOptions(Stderr e = Stderr::pipe) : err(e) {}
 };
 
-// Starts argv[0] in cwd with the current environment plus `env` (NAME=value;
-// a bare NAME takes the variable away), stdin from /dev/null, in a process
-// group of its own, and the stop, hangup and pipe signals at their defaults.
+// Starts argv[0] (looked up in PATH when it has no slash) in cwd with the
+// current environment plus `env` (NAME=value; a bare NAME takes the variable
+// away), stdin from /dev/null, in a process group of its own, and the stop,
+// hangup and pipe signals at their defaults.
 Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
             const std::vector<std::string>& env, const SpawnOptions& how = {});
 // Reads whatever stderr (and stdout, when read) has ready.
@@ -62,6 +63,22 @@ bool wait_until(Pred pred, std::chrono::milliseconds timeout)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
+
+// How long run_program lets a program take before it counts as hung and is
+// killed: not a measure of speed (the longest run in the tests takes
+// seconds), only a stop for one that never ends.
+constexpr std::chrono::minutes run_limit{10};
+
+// A program run to its end.
+struct ProgramRun {
+    std::optional<int> status; // the raw wait status; nothing when killed at the limit
+    std::string output;        // its stdout, then its stderr
+    bool succeeded() const;    // exited with status 0
+};
+// Runs argv in the current folder with the current environment, its output
+// read, up to limit.
+ProgramRun run_program(const std::vector<std::string>& argv,
+                       std::chrono::milliseconds limit = run_limit);
 
 std::vector<std::string> lines_of(const std::string& text);
 // "exit status 1", "killed by signal Segmentation fault".

@@ -20,6 +20,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +43,7 @@ ToolProcess start_tool(const std::string& folder, const std::vector<std::string>
 ToolRun finish_tool(ToolProcess& p)
 {
     ToolRun run;
-    const std::optional<int> status = wait_or_kill(p, tool_limit);
+    const std::optional<int> status = wait_or_kill(p, run_limit);
     run.output = p.stdout_text;
     run.errors = p.stderr_text;
     if (status)
@@ -259,7 +260,9 @@ bool mixer_reference(int frames, std::vector<std::int16_t>& mix, std::string& wh
 std::string scratch_folder(const std::string& name)
 {
     const std::string path = std::string(TAVOLIN_BUILD_DIR) + "/tests/video/scratch/" + name;
-    std::system(("rm -rf '" + path + "' && mkdir -p '" + path + "'").c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    std::filesystem::create_directories(path, ec);
     return path;
 }
 

@@ -6,7 +6,6 @@
 #include "intro.h"
 #include "support/process.h"
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -26,10 +25,6 @@ struct ToolLimits {
     long file_size = 0;    // RLIMIT_FSIZE in bytes; 0 for none
     bool terminal = false; // stderr on a pseudo-terminal
 };
-
-// How long a run of the tool may take before it counts as hung and is killed:
-// not a measure of speed; the longest run here takes a few seconds.
-constexpr std::chrono::minutes tool_limit{10};
 
 // Runs the tool in `folder` with the given arguments and waits for it.
 ToolRun run_tool(const std::string& folder, const std::vector<std::string>& args,

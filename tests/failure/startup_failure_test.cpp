@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,7 +49,6 @@ constexpr Damage intact = {"intact", [](const std::string&) {}};
 constexpr Damage missing = {"missing", [](const std::string& p) { fs::remove(p); }};
 constexpr Damage truncated = {"truncated", cut_in_half};
 constexpr Damage garbage = {"garbage", garble};
-// root reads a chmod 000 file all the same, so the case shows nothing then.
 constexpr Damage unreadable = {"unreadable", [](const std::string& p) { chmod(p.c_str(), 0); }};
 constexpr Damage damages[] = {
     missing,
@@ -122,12 +122,20 @@ class SpoiledRes : public ::testing::TestWithParam<BadFile> {
   protected:
     TempDir dir;
     BadFile bad = GetParam();
+    SpawnOptions how; // how the intro is started
 
     void SetUp() override
     {
-        if (bad.damage.spoil == unreadable.spoil && geteuid() == 0)
-            GTEST_SKIP() << "running as root, which reads a chmod 000 file anyway";
         ASSERT_TRUE(write_res(dir.path + "/res"));
+        // root reads a chmod 000 file all the same: the intro then runs as
+        // nobody, in a start folder it may enter.
+        if (bad.damage.spoil == unreadable.spoil && geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            ASSERT_NE(nobody, nullptr) << "no user nobody to run the intro as";
+            how.uid = int(nobody->pw_uid);
+            how.gid = int(nobody->pw_gid);
+            ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+        }
         bad.damage.spoil(dir.path + "/" + bad.file);
     }
 };
@@ -153,7 +161,8 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
     // Disk audio would leave a file behind if the program got as far as audio.
     Child child = spawn({intro_binary()}, dir.path,
                         {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
-                         "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw", "SDL_DISKAUDIODELAY=0"});
+                         "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw", "SDL_DISKAUDIODELAY=0"},
+                        how);
     const std::optional<int> status = wait_or_kill(child, hang_limit);
     ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s after start";
     EXPECT_TRUE(WIFEXITED(*status)) << describe_status(*status);
@@ -210,7 +219,7 @@ class BadMusic : public SpoiledRes {};
 TEST_P(BadMusic, RunsSilentWithOneWarning)
 {
     Child child =
-        spawn({intro_binary()}, dir.path, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+        spawn({intro_binary()}, dir.path, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, how);
     // The warning, if any, comes after the stop handlers are in place.
     const bool warned = wait_until(
         [&] {

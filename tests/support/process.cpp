@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <pty.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -104,6 +105,10 @@ Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
             setrlimit(RLIMIT_FSIZE, &lim);
             std::signal(SIGXFSZ, SIG_IGN); // writes then fail with EFBIG
         }
+        if (how.gid >= 0 && (setgroups(0, nullptr) != 0 || setgid(gid_t(how.gid)) != 0))
+            _exit(125);
+        if (how.uid >= 0 && setuid(uid_t(how.uid)) != 0)
+            _exit(125);
         if (chdir(cwd.c_str()) != 0)
             _exit(126);
         execvpe(args[0], args.data(), envp.data());

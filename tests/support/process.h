@@ -26,6 +26,7 @@ struct SpawnOptions {
     Stderr err = Stderr::pipe;
     bool read_stdout = false; // into stdout_text; else /dev/null
     long file_size_limit = 0; // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; 0 for none
+    int uid = -1, gid = -1;   // run as this user and group (from root); -1 for ours
     SpawnOptions(Stderr e = Stderr::pipe) : err(e) {}
 };
 

@@ -1,24 +1,42 @@
 # SPDX-License-Identifier: MIT
 # Sourced by the scripts that build libraries from Debian's source packages:
-# ensure_deb_src PKG[/RELEASE]... makes sure `apt-get source` finds each one,
-# adding deb-src entries derived from the enabled deb entries (both apt
-# formats) and, for a RELEASE that is not this machine's, one for that release
-# on deb.debian.org. read_debian_sources fills deb_src_package from
+# ensure_deb_src PKG[/RELEASE]... makes sure `apt-get source` finds each one
+# through an apt configuration of its own in the cache's apt/ folder: deb-src
+# entries derived from the system's enabled deb entries (both apt formats)
+# and, for a RELEASE that is not this machine's, one for that release on
+# deb.debian.org, with their own lists and downloads. The system's apt
+# configuration is only read. read_debian_sources fills deb_src_package from
 # scripts/debian-sources.txt, and fetch_source PKG FOLDER unpacks one package
 # there and goes into its tree. open_cache and step are the rest the two
-# builds share. It expects a log function and uses sudo when not root.
-deb_src_sudo=()
-[[ $(id -u) -eq 0 ]] || deb_src_sudo=(sudo)
+# builds share. It expects a log function; it needs no root.
 deb_src_keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+# apt's own configuration, lists and downloads in the cache, so that fetching
+# a source package changes nothing under /etc/apt or /var: run as any user.
+deb_src_apt=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/apt
+deb_src_options=(
+  -o Dir::Etc::SourceList="$deb_src_apt/sources.list"
+  -o Dir::Etc::SourceParts="$deb_src_apt/sources.list.d"
+  -o Dir::State::Lists="$deb_src_apt/lists"
+  -o Dir::State::status="$deb_src_apt/status"
+  -o Dir::Cache="$deb_src_apt/cache"
+  -o Dir::Cache::Archives="$deb_src_apt/archives"
+  # apt run by root hands downloads to its _apt user, who cannot enter a
+  # home folder.
+  -o APT::Sandbox::User="$(id -un)"
+)
+
+deb_src_get() {
+  apt-get "${deb_src_options[@]}" "$@"
+}
 
 deb_src_found() {
   local source
   for source in "$@"; do
-    apt-get source -qq --print-uris "$source" >/dev/null 2>&1 || return 1
+    deb_src_get source -qq --print-uris "$source" >/dev/null 2>&1 || return 1
   done
 }
 
-# The deb-src stanzas of the enabled deb ones in the .sources files.
+# The deb-src stanzas of the system's enabled deb ones in the .sources files.
 deb_src_sources() {
   local f
   for f in /etc/apt/sources.list.d/*.sources; do
@@ -29,57 +47,42 @@ deb_src_sources() {
   done
 }
 
-# A stanza for each other release named, unless apt already has its sources.
+# The deb-src lines of the system's deb lines in the one-line format.
+deb_src_lines() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [[ $f == */tavolin2-deb-src.list || ! -f $f ]] && continue
+    sed -n '/debian\|ubuntu/s/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f"
+  done
+}
+
+# A stanza for each other release named than this machine's.
 deb_src_releases() {
   local own source release
   own=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
   for source in "$@"; do
-    if [[ $source == */* && ${source#*/} != "$own" ]] && ! deb_src_found "$source"; then
-      echo "${source#*/}"
-    fi
+    if [[ $source == */* && ${source#*/} != "$own" ]]; then echo "${source#*/}"; fi
   done | sort -u | while read -r release; do
     printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\n' "$release"
     printf 'Components: main\nSigned-By: %s\n\n' "$deb_src_keyring"
   done
 }
 
-# Whether the system's own apt sources (not ours) have deb-src entries.
-deb_src_configured() {
-  local f
-  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*; do
-    [[ $f == */tavolin2-deb-src.* || ! -f $f ]] && continue
-    grep -qE '^[[:space:]]*deb-src[[:space:]]|^Types:.*deb-src' "$f" && return 0
-  done
-  return 1
-}
-
+# ensure_deb_src PKG[/RELEASE]...: writes the private sources, brings their
+# lists up to date and checks each package is there.
 ensure_deb_src() {
-  deb_src_found "$@" && return 0
   local f
-  # A subshell, so that its temporary folder goes however it ends.
-  (
-    tmp=$(mktemp -d)
-    trap 'rm -rf "$tmp"' EXIT
-    shopt -s nullglob
-    if ! deb_src_configured; then
-      deb_src_sources >"$tmp/deb-src.sources"
-      for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [[ $f == */tavolin2-deb-src.list || ! -f $f ]] && continue
-        sed -n '/debian\|ubuntu/s/^[[:space:]]*deb[[:space:]]/deb-src /p' "$f"
-      done >"$tmp/deb-src.list"
-    fi
-    shopt -u nullglob
-    deb_src_releases "$@" >>"$tmp/deb-src.sources"
-    added=()
-    for f in sources list; do
-      [[ -s $tmp/deb-src.$f ]] || continue
-      "${deb_src_sudo[@]}" install -m 644 "$tmp/deb-src.$f" \
-        "/etc/apt/sources.list.d/tavolin2-deb-src.$f"
-      added+=("/etc/apt/sources.list.d/tavolin2-deb-src.$f")
-    done
-    [[ ${#added[@]} -eq 0 ]] || log "added deb-src entries in ${added[*]}"
-  )
-  "${deb_src_sudo[@]}" apt-get update -qq
+  mkdir -p "$deb_src_apt/sources.list.d" "$deb_src_apt/lists/partial" \
+    "$deb_src_apt/cache" "$deb_src_apt/archives/partial"
+  : >"$deb_src_apt/status"
+  : >"$deb_src_apt/sources.list"
+  shopt -s nullglob
+  deb_src_sources >"$deb_src_apt/sources.list.d/deb-src.sources"
+  deb_src_lines >"$deb_src_apt/sources.list.d/deb-src.list"
+  shopt -u nullglob
+  deb_src_releases "$@" >>"$deb_src_apt/sources.list.d/deb-src.sources"
+  deb_src_get update -qq >"$deb_src_apt/update.log" 2>&1 ||
+    { cat "$deb_src_apt/update.log" >&2; log "apt-get update of $deb_src_apt failed"; exit 1; }
   for f in "$@"; do
     deb_src_found "$f" || { log "no source package $f in the archive"; exit 1; }
   done
@@ -101,7 +104,7 @@ fetch_source() {
   local pkg=$1 work=$2
   [[ -n ${deb_src_package[$pkg]:-} ]] || { log "$pkg is not in scripts/debian-sources.txt"; exit 1; }
   rm -rf "$work" && mkdir -p "$work" && cd "$work"
-  apt-get source -qq "${deb_src_package[$pkg]}" >fetch.log 2>&1 ||
+  deb_src_get source -qq "${deb_src_package[$pkg]}" >fetch.log 2>&1 ||
     { cat fetch.log >&2; log "apt-get source ${deb_src_package[$pkg]} failed"; exit 1; }
   cd "$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
 }

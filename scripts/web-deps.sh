@@ -21,7 +21,9 @@ cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/web
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 # Another emcc builds anew: its first line names its version.
 compiler=$(emcc --version 2>/dev/null | sed -n 1p || true)
-hash=$( (cat "$here/web-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt" "$backend"/*
+# How the sources are fetched (deb-src.sh) leaves the libraries as they are,
+# so it is not part of the hash.
+hash=$( (cat "$here/web-deps.sh" "$here/debian-sources.txt" "$backend"/*
   echo "$compiler") | sha256sum | cut -d' ' -f1)
 prefix=$cache/prefix-${hash:0:16}
 stamp=$prefix/.complete

@@ -17,7 +17,9 @@ host=x86_64-w64-mingw32
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/mingw
 # Another cross compiler builds anew: its first line names its version.
 compiler=$($host-gcc --version 2>/dev/null | sed -n 1p || true)
-hash=$( (cat "$here/windows-deps.sh" "$here/deb-src.sh" "$here/debian-sources.txt"
+# How the sources are fetched (deb-src.sh) leaves the libraries as they are,
+# so it is not part of the hash.
+hash=$( (cat "$here/windows-deps.sh" "$here/debian-sources.txt"
   echo "$compiler") | sha256sum | cut -d' ' -f1)
 prefix=$cache/prefix-${hash:0:16}
 stamp=$prefix/.complete

@@ -6,6 +6,9 @@
 // The arrangement's promises are measured on renders: how far its loudness
 // moves, the lead over the pads, a breakdown without them, nothing above the
 // 22,050 Hz mix's reach.
+#include "support/disk_audio.h"
+#include "support/process.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -36,16 +39,16 @@ const fs::path module_path = TAVOLIN_MODULE;
 const fs::path work_dir =
     fs::path(TAVOLIN_TEST_DIR) / ("music_test.files." + std::to_string(getpid()));
 
-std::string run(const std::string& command)
+// What a player said; they exit 0 whatever happens.
+std::string said(const std::vector<std::string>& argv)
 {
-    std::string out;
-    if (std::FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
+    return run_program(argv).output;
+}
+
+std::vector<std::string> openmpt_render(const fs::path& module)
+{
+    return {"openmpt123", "--quiet",   "--render", "--output-type", "wav", "--samplerate",
+            "44100",      "--no-float", "--dither", "0",             module};
 }
 
 std::vector<char> read_bytes(const fs::path& path)
@@ -87,11 +90,9 @@ class Music : public ::testing::Test {
 TEST_F(Music, PlaysThroughSdlMixerLoudButUnclipped)
 {
     const fs::path raw = work_dir / "mixer.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
+    use_disk_audio(raw);
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
-    ASSERT_EQ(Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024), 0) << Mix_GetError();
+    ASSERT_TRUE(open_mixer_as_intro()) << Mix_GetError();
     Mix_Music* music = Mix_LoadMUS(module_path.c_str());
     ASSERT_NE(music, nullptr) << Mix_GetError();
     ASSERT_EQ(Mix_PlayMusic(music, -1), 0);
@@ -100,7 +101,7 @@ TEST_F(Music, PlaysThroughSdlMixerLoudButUnclipped)
     // takes on this machine, so the waiting counts music: from the first
     // sound on, 160 s of it, the song and a good part of its restart. The
     // wall-time limit only stops a mixer that never gets there.
-    constexpr std::uintmax_t bytes_per_second = 22050 * 4;
+    constexpr std::uintmax_t bytes_per_second = mix_rate * mix_channels * sizeof(std::int16_t);
     constexpr std::uintmax_t music_wanted = 160 * bytes_per_second;
     std::uintmax_t scanned = 0, sound_from = UINTMAX_MAX;
     std::error_code ec;
@@ -130,16 +131,17 @@ TEST_F(Music, PlaysThroughSdlMixerLoudButUnclipped)
     auto s = read_pcm(raw, 0);
     auto first =
         std::find_if(s.begin(), s.end(), [](std::int16_t v) { return v != 0; }) - s.begin();
-    ASSERT_GT(s.size() - first, 150u * 44100) << "less than 150 s of music was mixed";
+    constexpr std::size_t second = mix_rate * mix_channels; // samples
+    ASSERT_GT(s.size() - first, 150 * second) << "less than 150 s of music was mixed";
 
     // Over the whole song and its restart: loud (above -12 dBFS), never at
     // full scale, and no ten-second stretch near silence.
     int top = peak(s, first, s.size());
     EXPECT_GT(top, 32768 / 4);
     EXPECT_LT(top, 32767);
-    for (std::size_t at = first; at + 10 * 44100 <= s.size(); at += 10 * 44100)
-        EXPECT_GT(peak(s, at, at + 10 * 44100), 32768 / 16)
-            << "quiet at " << (at - first) / 44100 << " s";
+    for (std::size_t at = first; at + 10 * second <= s.size(); at += 10 * second)
+        EXPECT_GT(peak(s, at, at + 10 * second), 32768 / 16)
+            << "quiet at " << (at - first) / second << " s";
 }
 
 // ---------------------------------------------------- libopenmpt, libxmp ---
@@ -162,8 +164,8 @@ double xmp_seconds(const std::string& info)
 
 TEST_F(Music, OpenmptAndXmpAgreeOnTheLength)
 {
-    std::string openmpt = run("openmpt123 --info --subsong 0 '" + module_path.string() + "'");
-    std::string xmp = run("xmp --load-only '" + module_path.string() + "'");
+    std::string openmpt = said({"openmpt123", "--info", "--subsong", "0", module_path});
+    std::string xmp = said({"xmp", "--load-only", module_path});
     EXPECT_NE(openmpt.find("Channels...: 8"), std::string::npos) << openmpt;
     EXPECT_NE(xmp.find("Channels     : 8"), std::string::npos) << xmp;
     double a = openmpt_seconds(openmpt), b = xmp_seconds(xmp);
@@ -182,9 +184,8 @@ TEST_F(Music, OpenmptAndXmpRendersAreLoudButUnclipped)
     const fs::path openmpt_wav = work_dir / "render.xm.wav", xmp_wav = work_dir / "xmp.wav";
     fs::remove(openmpt_wav);
     fs::remove(xmp_wav);
-    run("openmpt123 --quiet --render --output-type wav --samplerate 44100 --no-float --dither 0 '"
-        + copy.string() + "'");
-    run("xmp -q -o '" + xmp_wav.string() + "' '" + copy.string() + "'");
+    said(openmpt_render(copy));
+    said({"xmp", "-q", "-o", xmp_wav, copy});
     for (const fs::path& wav : {openmpt_wav, xmp_wav}) {
         auto s = read_pcm(wav, 44);
         EXPECT_GT(s.size(), 90u * 44100 * 2) << wav;
@@ -250,8 +251,7 @@ Sound render_openmpt()
     const fs::path copy = work_dir / "arrangement.xm", wav = work_dir / "arrangement.xm.wav";
     fs::copy_file(module_path, copy, fs::copy_options::overwrite_existing);
     fs::remove(wav);
-    run("openmpt123 --quiet --render --output-type wav --samplerate 44100 --no-float --dither 0 '"
-        + copy.string() + "'");
+    said(openmpt_render(copy));
     return read_wav(wav);
 }
 
@@ -260,7 +260,7 @@ Sound render_xmp_solo(const std::string& channels)
 {
     const fs::path wav = work_dir / ("solo-" + channels + ".wav");
     fs::remove(wav);
-    run("xmp -q -S " + channels + " -o '" + wav.string() + "' '" + module_path.string() + "'");
+    said({"xmp", "-q", "-S", channels, "-o", wav, module_path});
     return read_wav(wav);
 }
 
@@ -382,14 +382,13 @@ TEST_F(Music, MixrenderWritesOneTurnOfTheLoop)
 {
     const fs::path wav = work_dir / "mixrender.wav";
     fs::remove(wav);
-    const std::string module = "'" + module_path.string() + "'";
-    std::string said = run("'" MIXRENDER "' " + module + " '" + wav.string() + "'; echo status $?");
-    ASSERT_NE(said.find("status 0"), std::string::npos) << said;
+    const ProgramRun render = run_program({MIXRENDER, module_path, wav});
+    ASSERT_TRUE(render.succeeded()) << render.output;
     Sound s = read_wav(wav);
-    ASSERT_EQ(s.rate, 22050);
-    ASSERT_GT(s.mono.size(), 90u * 22050);
+    ASSERT_EQ(s.rate, mix_rate);
+    ASSERT_GT(s.mono.size(), 90u * mix_rate);
     double seconds = static_cast<double>(s.mono.size()) / s.rate;
-    double song = openmpt_seconds(run("openmpt123 --info --subsong 0 " + module));
+    double song = openmpt_seconds(said({"openmpt123", "--info", "--subsong", "0", module_path}));
     EXPECT_NEAR(seconds, song, 0.3) << "MikMod's song against libopenmpt's";
     auto last = std::find_if(s.mono.rbegin(), s.mono.rend(), [](double v) { return v != 0; });
     EXPECT_LT(last - s.mono.rbegin(), s.rate / 20) << "silence at the end";
@@ -400,9 +399,10 @@ TEST_F(Music, MixrenderWritesOneTurnOfTheLoop)
 TEST_F(Music, GenerationIsDeterministic)
 {
     const fs::path one = work_dir / "one.xm", two = work_dir / "two.xm";
-    for (const fs::path& out : {one, two})
-        ASSERT_EQ(std::system(("'" XMGEN "' '" TAVOLIN_SONG "' '" + out.string() + "'").c_str()),
-                  0);
+    for (const fs::path& out : {one, two}) {
+        const ProgramRun made = run_program({XMGEN, TAVOLIN_SONG, out});
+        ASSERT_TRUE(made.succeeded()) << made.output;
+    }
     auto a = read_bytes(one);
     EXPECT_GT(a.size(), 336u);
     EXPECT_EQ(a, read_bytes(two));
@@ -427,9 +427,8 @@ TEST_F(Music, TitleIsTheTextAfterTheKeyword)
         const fs::path song = work_dir / "title.song", out = work_dir / "title.xm";
         std::ofstream(song) << c.line << "\n" << body;
         fs::remove(out);
-        ASSERT_EQ(
-            std::system(("'" XMGEN "' '" + song.string() + "' '" + out.string() + "'").c_str()), 0)
-            << c.line;
+        const ProgramRun made = run_program({XMGEN, song, out});
+        ASSERT_TRUE(made.succeeded()) << c.line << ": " << made.output;
         auto b = read_bytes(out);
         ASSERT_GT(b.size(), 37u) << c.line;
         std::string want = c.name;
@@ -465,10 +464,9 @@ TEST_F(Music, SongErrorsNameTheLine)
     for (const auto& c : cases) {
         const fs::path song = work_dir / "bad.song", out = work_dir / "bad.xm";
         std::ofstream(song) << c.text;
-        std::string said =
-            run("{ '" XMGEN "' '" + song.string() + "' '" + out.string() + "'; echo status $?; }");
-        EXPECT_NE(said.find(c.line), std::string::npos) << c.what << ": " << said;
-        EXPECT_EQ(said.find("status 0"), std::string::npos) << c.what;
+        const ProgramRun made = run_program({XMGEN, song, out});
+        EXPECT_NE(made.output.find(c.line), std::string::npos) << c.what << ": " << made.output;
+        EXPECT_TRUE(made.status && !made.succeeded()) << c.what;
     }
 }
 

@@ -8,11 +8,13 @@
 #include "draw/pixel.h"
 #include "effects/slideshow.h"
 #include "intro.h"
+#include "support/process.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -75,42 +77,62 @@ std::string file_bytes(const std::string& path)
 }
 
 // ---------------------------------------------------------------------------
-// Format and size, one case per file: 0..15 the slides, 16 the background.
+// Format and size, a row per role and a case per file.
 // ---------------------------------------------------------------------------
-class PictureFile : public testing::TestWithParam<int> {};
 
 // The background is blitted opaque, so 5-6-5 costs nothing in looks; a slide
 // is blended, and SDL blends a 16-bit source with only 5 bits of alpha.
+struct PictureRole {
+    int bits;
+    Uint32 rmask, gmask, bmask;
+    int min_w, max_w, min_h, max_h;
+};
+constexpr PictureRole background_role = {16, 0xf800, 0x07e0, 0x001f, 320, 320, 240, 240};
+// Below and right of the slide corner (10, 110) in a 320 x 240 window.
+constexpr PictureRole slide_role = {24, 0xff0000, 0x00ff00, 0x0000ff, 64, 310, 64, 130};
+
+struct PictureCase {
+    int index; // as picture_name numbers them
+    PictureRole role;
+};
+
+std::vector<PictureCase> picture_cases()
+{
+    std::vector<PictureCase> cases;
+    for (int i = 0; i < slide_count; ++i)
+        cases.push_back({i, slide_role});
+    cases.push_back({16, background_role});
+    return cases;
+}
+
+void PrintTo(const PictureCase& c, std::ostream* out)
+{
+    *out << picture_name(c.index);
+}
+
+class PictureFile : public testing::TestWithParam<PictureCase> {};
+
 TEST_P(PictureFile, LoadsAtItsStoredDepthAndSize)
 {
-    SDL_Surface* s = load(res_dir + "/" + picture_name(GetParam()));
+    const PictureRole& role = GetParam().role;
+    SDL_Surface* s = load(res_dir + "/" + picture_name(GetParam().index));
     ASSERT_NE(s, nullptr) << SDL_GetError();
     EXPECT_EQ(s->format->Amask, 0u);
-    if (GetParam() == 16) {
-        EXPECT_EQ(s->format->BitsPerPixel, 16);
-        EXPECT_EQ(s->format->Rmask, 0xf800u);
-        EXPECT_EQ(s->format->Gmask, 0x07e0u);
-        EXPECT_EQ(s->format->Bmask, 0x001fu);
-        EXPECT_EQ(s->w, 320);
-        EXPECT_EQ(s->h, 240);
-    } else {
-        EXPECT_EQ(s->format->BitsPerPixel, 24);
-        EXPECT_EQ(s->format->Rmask, 0xff0000u);
-        EXPECT_EQ(s->format->Gmask, 0x00ff00u);
-        EXPECT_EQ(s->format->Bmask, 0x0000ffu);
-        // Below and right of the slide corner (10, 110) in a 320 x 240 window.
-        EXPECT_GE(s->w, 64);
-        EXPECT_LE(s->w, 310);
-        EXPECT_GE(s->h, 64);
-        EXPECT_LE(s->h, 130);
-    }
+    EXPECT_EQ(s->format->BitsPerPixel, role.bits);
+    EXPECT_EQ(s->format->Rmask, role.rmask);
+    EXPECT_EQ(s->format->Gmask, role.gmask);
+    EXPECT_EQ(s->format->Bmask, role.bmask);
+    EXPECT_GE(s->w, role.min_w);
+    EXPECT_LE(s->w, role.max_w);
+    EXPECT_GE(s->h, role.min_h);
+    EXPECT_LE(s->h, role.max_h);
     SDL_FreeSurface(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(Res, PictureFile, testing::Range(0, 17),
-                         [](const testing::TestParamInfo<int>& info) {
-                             return info.param == 16 ? std::string("back")
-                                                     : "sl" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(Res, PictureFile, testing::ValuesIn(picture_cases()),
+                         [](const testing::TestParamInfo<PictureCase>& info) {
+                             const std::string name = picture_name(info.param.index);
+                             return name.substr(0, name.find('.'));
                          });
 
 // ---------------------------------------------------------------------------
@@ -221,8 +243,8 @@ TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
         char pattern[] = "/tmp/tavolin-pictures-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
-        std::string command = std::string("\"") + TAVOLIN_PICTURES_TOOL + "\" " + dir;
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const ProgramRun made = run_program({TAVOLIN_PICTURES_TOOL, dir});
+        ASSERT_TRUE(made.succeeded()) << made.output;
     }
     for (int i = 0; i < 17; ++i) {
         std::string a = file_bytes(dirs[0] + "/" + picture_name(i));
@@ -231,7 +253,7 @@ TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
         EXPECT_EQ(a, file_bytes(res_dir + "/" + picture_name(i))) << picture_name(i);
     }
     for (const std::string& dir : dirs)
-        std::system(("rm -rf \"" + dir + "\"").c_str());
+        std::filesystem::remove_all(dir);
 }
 
 } // namespace

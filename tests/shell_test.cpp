@@ -89,13 +89,12 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
     EXPECT_EQ(s.slide_images[15]->w, 55);
     EXPECT_EQ(s.background_image->w, 320);
 
-    const SpyCall order[] = {SpyCall::init,        SpyCall::show_cursor, SpyCall::set_video_mode,
-                             SpyCall::set_caption, SpyCall::open_audio,  SpyCall::load_music};
+    const SpyCall order[] = {SpyCall::init,       SpyCall::show_cursor, SpyCall::set_video_mode,
+                             SpyCall::set_caption, SpyCall::open_audio, SpyCall::load_music,
+                             SpyCall::play_music};
     std::size_t last = position(SpyCall::load_bmp) + 16;
     for (SpyCall call : order) {
-        if (call == SpyCall::load_music && !fs::exists("res/zozom.xm"))
-            continue;
-        ASSERT_NE(position(call), std::string::npos);
+        ASSERT_NE(position(call), std::string::npos) << "call " << int(call) << " never made";
         EXPECT_GT(position(call), last);
         last = position(call);
     }
@@ -104,11 +103,11 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
     EXPECT_EQ(spy_calls(SpyCall::set_video_mode)[0].args, (std::vector<long>{320, 240, 16, 0}));
     EXPECT_EQ(spy_calls(SpyCall::set_caption)[0].text, "Tavolin 2");
     EXPECT_EQ(spy_calls(SpyCall::open_audio)[0].args, (std::vector<long>{22050, 0x8010, 2, 1024}));
-    if (fs::exists("res/zozom.xm"))
-        EXPECT_EQ(spy_calls(SpyCall::load_music).at(0).args, (std::vector<long>{MUS_MOD}))
-            << "only the module player may read the music";
-    if (s.music != nullptr)
-        EXPECT_EQ(spy_calls(SpyCall::play_music).at(0).args, (std::vector<long>{-1}));
+    // res/ holds the stand-in module, which the dummy audio driver plays.
+    EXPECT_NE(s.music, nullptr);
+    EXPECT_EQ(spy_calls(SpyCall::load_music)[0].args, (std::vector<long>{MUS_MOD}))
+        << "only the module player may read the music";
+    EXPECT_EQ(spy_calls(SpyCall::play_music)[0].args, (std::vector<long>{-1})) << "looping";
 
     EXPECT_EQ(screen->w, 320);
     EXPECT_EQ(screen->format->BitsPerPixel, 16);

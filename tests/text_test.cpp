@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The message text: its layout, found by splitting the text at its blank runs
-// rather than by trusting the counts it was built from.
+// The message text: its layout, found by splitting the built text at its blank
+// runs rather than by trusting the counts it was built from. The counts and
+// lengths of its parts are checked at compile time where the text is built;
+// here the built text must show the parts in their places.
 #include "data/scroll_text.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +48,6 @@ TEST(ScrollText, LayoutOfOnePass)
 {
     const std::string_view text(scroll_text.data(), scroll_text.size());
     ASSERT_EQ(text.find('\0'), scroll_text_length) << "the terminator ends the text";
-    ASSERT_EQ(scroll_text_length, 2017u);
 
     // Lead-in, message, gap and tail, told apart by the first non-blank and the
     // first run of more than ten blanks.
@@ -57,21 +58,19 @@ TEST(ScrollText, LayoutOfOnePass)
     const std::size_t tail_start = text.find_first_not_of(' ', gap_start);
     const std::string_view message = text.substr(message_start, gap_start - message_start);
     const std::string_view tail = text.substr(tail_start, scroll_text_length - tail_start);
-    EXPECT_EQ(message.size(), 1392u);
     EXPECT_EQ(tail_start - gap_start, 279u) << "gap";
-    EXPECT_EQ(tail.size(), 316u);
     EXPECT_NE(tail.back(), ' ') << "no blank before the terminator";
 
     std::string fault;
     const auto message_passages = passages_of(message, &fault);
     const auto tail_passages = passages_of(tail, &fault);
     EXPECT_EQ(fault, "");
-    ASSERT_EQ(message_passages.size(), 19u);
+    ASSERT_GE(message_passages.size(), 15u);
     ASSERT_EQ(tail_passages.size(), 5u);
 
     // The tail looks like the message starting over, then goes its own way.
-    EXPECT_EQ(tail.substr(0, 172), message.substr(0, 172));
-    EXPECT_EQ(tail_passages[2].data() + tail_passages[2].size() - tail.data(), 172);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(tail_passages[i], message_passages[i]) << "tail passage " << i;
     EXPECT_NE(tail_passages[3], message_passages[3]);
 
     // The hearts: four ending passage 15, none anywhere else.

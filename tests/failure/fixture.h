@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Test fixtures for the failure and long-run tests: a temporary folder, the
-// real program started as a child process, and a private Xvfb server. The
+// real program and the SDL library it runs on, and a private Xvfb server. The
 // pictures, the module and res/ folders are the stand-in media's.
 #pragma once
 
@@ -32,52 +32,8 @@ struct TempDir {
 
 // ---- child processes ------------------------------------------------------
 
-struct Child {
-    int pid = -1;
-    int stderr_fd = -1;
-    std::string stderr_text; // everything read so far
-};
-
-// What the child's stderr is: a pipe read back into stderr_text, closed, or a
-// pipe nobody reads.
-enum class Stderr { pipe, closed, unread_pipe };
-
-// Starts argv[0] in cwd with the current environment plus `env` (NAME=value;
-// a bare NAME takes the variable away), stdout to /dev/null, and the stop,
-// hangup and pipe signals at their defaults.
-Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
-            const std::vector<std::string>& env, Stderr err = Stderr::pipe);
-// Reads whatever stderr has ready into child.stderr_text.
-void drain_stderr(Child& child);
-// Waits for the child to end, up to timeout; the raw wait status, or nothing
-// if it is still running.
-std::optional<int> wait_exit(Child& child, std::chrono::milliseconds timeout);
-// wait_exit, and kill_child when the child is still running after timeout.
-std::optional<int> wait_or_kill(Child& child, std::chrono::milliseconds timeout);
-// Kills and reaps a child that is still running (test clean-up).
-void kill_child(Child& child);
-// How long a test waits for what must happen (a window, an exit, a warning)
-// before calling it a hang. Passing never waits this long, and a loaded
-// machine only takes longer, so it is generous; how many frames a stop takes
-// is counted exactly elsewhere (the shell tests, the valgrind run).
-constexpr std::chrono::seconds hang_limit{60};
-
-// Polls pred until it holds or timeout passes.
-template <class Pred>
-bool wait_until(Pred pred, std::chrono::milliseconds timeout)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (pred())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        SDL_Delay(10);
-    }
-}
-
-std::vector<std::string> lines_of(const std::string& text);
-std::string describe_status(int status);
+// spawn, wait_exit, wait_or_kill, hang_limit and the rest are the tests'
+// common runner, support/process.h.
 
 // Empty when every named program is on PATH, else a reason to skip naming the
 // first one missing.

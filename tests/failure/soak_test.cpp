@@ -40,12 +40,6 @@ Fade fade_after(long steps)
     return {int(509 - p), -1, turns};
 }
 
-std::uint16_t pixel_at(SDL_Surface* s, int x, int y)
-{
-    return reinterpret_cast<const std::uint16_t*>(static_cast<const std::uint8_t*>(s->pixels)
-                                                  + y * s->pitch)[x];
-}
-
 TEST(Soak, HundredThousandFramesStayFlatAndOnSchedule)
 {
     constexpr long frames = 100'000;

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,67 +19,49 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum class Damage { intact, missing, empty, truncated, garbage, directory, unreadable };
+// One way of spoiling a file, named as its test cases are.
+struct Damage {
+    const char* name;
+    void (*spoil)(const std::string& path);
+};
 
-const char* damage_name(Damage d)
+void cut_in_half(const std::string& path)
 {
-    switch (d) {
-    case Damage::intact:
-        return "intact";
-    case Damage::missing:
-        return "missing";
-    case Damage::empty:
-        return "empty";
-    case Damage::truncated:
-        return "truncated";
-    case Damage::garbage:
-        return "garbage";
-    case Damage::directory:
-        return "directory";
-    case Damage::unreadable:
-        return "unreadable";
-    }
-    return "?";
+    std::vector<std::uint8_t> bytes = read_bytes(path);
+    bytes.resize(bytes.size() / 2);
+    write_bytes(path, bytes);
 }
 
-void spoil(const std::string& path, Damage d)
+// Not a BMP and not a module: no loader recognises the first bytes.
+void garble(const std::string& path)
 {
-    switch (d) {
-    case Damage::intact:
-        break;
-    case Damage::missing:
-        fs::remove(path);
-        break;
-    case Damage::empty:
-        write_bytes(path, {});
-        break;
-    case Damage::truncated: {
-        std::vector<std::uint8_t> bytes = read_bytes(path);
-        bytes.resize(bytes.size() / 2);
-        write_bytes(path, bytes);
-        break;
+    std::vector<std::uint8_t> bytes(4096);
+    std::uint32_t x = 0x2545f491;
+    for (auto& b : bytes) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = std::uint8_t(x);
     }
-    case Damage::garbage: {
-        // Not a BMP and not a module: no loader recognises the first bytes.
-        std::vector<std::uint8_t> bytes(4096);
-        std::uint32_t x = 0x2545f491;
-        for (auto& b : bytes) {
-            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-            b = std::uint8_t(x);
-        }
-        bytes[0] = 'Q';
-        write_bytes(path, bytes);
-        break;
-    }
-    case Damage::directory:
-        fs::remove(path);
-        fs::create_directory(path);
-        break;
-    case Damage::unreadable:
-        chmod(path.c_str(), 0);
-        break;
-    }
+    bytes[0] = 'Q';
+    write_bytes(path, bytes);
 }
+
+constexpr Damage intact = {"intact", [](const std::string&) {}};
+constexpr Damage missing = {"missing", [](const std::string& p) { fs::remove(p); }};
+constexpr Damage truncated = {"truncated", cut_in_half};
+constexpr Damage garbage = {"garbage", garble};
+constexpr Damage unreadable = {"unreadable", [](const std::string& p) { chmod(p.c_str(), 0); }};
+constexpr Damage damages[] = {
+    missing,
+    {"empty", [](const std::string& p) { write_bytes(p, {}); }},
+    truncated,
+    garbage,
+    {"directory",
+     [](const std::string& p) {
+         fs::remove(p);
+         fs::create_directory(p);
+     }},
+    unreadable,
+};
 
 std::string listing(const std::string& root)
 {
@@ -93,16 +76,25 @@ struct BadFile {
     Damage damage;
 };
 
+// Each file with each damage, after the given cases.
+std::vector<BadFile> every_damage(std::initializer_list<const char*> files,
+                                  std::vector<BadFile> cases = {})
+{
+    for (const char* file : files)
+        for (const Damage& d : damages)
+            cases.push_back({file, d});
+    return cases;
+}
+
 // Readable names in ctest's list instead of the bytes of the record.
 void PrintTo(const BadFile& bad, std::ostream* out)
 {
-    *out << bad.file << " " << damage_name(bad.damage);
+    *out << bad.file << " " << bad.damage.name;
 }
 
 std::string case_name(const ::testing::TestParamInfo<BadFile>& info)
 {
-    std::string name =
-        fs::path(info.param.file).stem().string() + "_" + damage_name(info.param.damage);
+    std::string name = fs::path(info.param.file).stem().string() + "_" + info.param.damage.name;
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -130,14 +122,21 @@ class SpoiledRes : public ::testing::TestWithParam<BadFile> {
   protected:
     TempDir dir;
     BadFile bad = GetParam();
+    SpawnOptions how; // how the intro is started
 
     void SetUp() override
     {
-        // root reads a chmod 000 file all the same, so the case shows nothing then.
-        if (bad.damage == Damage::unreadable && geteuid() == 0)
-            GTEST_SKIP() << "running as root, which reads a chmod 000 file anyway";
         ASSERT_TRUE(write_res(dir.path + "/res"));
-        spoil(dir.path + "/" + bad.file, bad.damage);
+        // root reads a chmod 000 file all the same: the intro then runs as
+        // nobody, in a start folder it may enter.
+        if (bad.damage.spoil == unreadable.spoil && geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            ASSERT_NE(nobody, nullptr) << "no user nobody to run the intro as";
+            how.uid = int(nobody->pw_uid);
+            how.gid = int(nobody->pw_gid);
+            ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+        }
+        bad.damage.spoil(dir.path + "/" + bad.file);
     }
 };
 
@@ -162,7 +161,8 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
     // Disk audio would leave a file behind if the program got as far as audio.
     Child child = spawn({intro_binary()}, dir.path,
                         {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
-                         "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw", "SDL_DISKAUDIODELAY=0"});
+                         "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw", "SDL_DISKAUDIODELAY=0"},
+                        how);
     const std::optional<int> status = wait_or_kill(child, hang_limit);
     ASSERT_TRUE(status) << "still running " << hang_limit.count() << " s after start";
     EXPECT_TRUE(WIFEXITED(*status)) << describe_status(*status);
@@ -179,16 +179,9 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
     EXPECT_EQ(listing(dir.path), before) << "the program wrote something";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, BadPicture,
-    ::testing::Values(
-        BadFile{"res/back.dat", Damage::missing}, BadFile{"res/back.dat", Damage::empty},
-        BadFile{"res/back.dat", Damage::truncated}, BadFile{"res/back.dat", Damage::garbage},
-        BadFile{"res/back.dat", Damage::directory}, BadFile{"res/back.dat", Damage::unreadable},
-        BadFile{"res/sl7.dat", Damage::missing}, BadFile{"res/sl7.dat", Damage::empty},
-        BadFile{"res/sl7.dat", Damage::truncated}, BadFile{"res/sl7.dat", Damage::garbage},
-        BadFile{"res/sl7.dat", Damage::directory}, BadFile{"res/sl7.dat", Damage::unreadable}),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Table, BadPicture,
+                         ::testing::ValuesIn(every_damage({"res/back.dat", "res/sl7.dat"})),
+                         case_name);
 
 // Every picture is tried, so one run names all of them, in load order, on both
 // SDL 1.2 implementations.
@@ -203,9 +196,9 @@ TEST_P(BadPictures, OneRunNamesEveryBadFile)
     env.insert(env.end(), lib.env.begin(), lib.env.end());
     TempDir dir;
     ASSERT_TRUE(write_res(dir.path + "/res"));
-    spoil(dir.path + "/res/back.dat", Damage::missing);
-    spoil(dir.path + "/res/sl3.dat", Damage::garbage);
-    spoil(dir.path + "/res/sl15.dat", Damage::truncated);
+    missing.spoil(dir.path + "/res/back.dat");
+    garbage.spoil(dir.path + "/res/sl3.dat");
+    truncated.spoil(dir.path + "/res/sl15.dat");
 
     const std::vector<std::string> lines = lines_of_failed_start(dir.path, env);
     ASSERT_EQ(lines.size(), 3u);
@@ -271,13 +264,13 @@ class BadMusic : public SpoiledRes {};
 TEST_P(BadMusic, RunsSilentWithOneWarning)
 {
     Child child =
-        spawn({intro_binary()}, dir.path, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+        spawn({intro_binary()}, dir.path, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, how);
     // The warning, if any, comes after the stop handlers are in place.
     const bool warned = wait_until(
         [&] {
             drain_stderr(child);
             return handles_stop_signals(child.pid)
-                && (bad.damage == Damage::intact
+                && (bad.damage.spoil == intact.spoil
                     || child.stderr_text.find('\n') != std::string::npos);
         },
         hang_limit);
@@ -294,7 +287,7 @@ TEST_P(BadMusic, RunsSilentWithOneWarning)
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
 
     const std::vector<std::string> lines = lines_of(child.stderr_text);
-    if (bad.damage == Damage::intact) {
+    if (bad.damage.spoil == intact.spoil) {
         EXPECT_TRUE(lines.empty()) << child.stderr_text;
     } else {
         ASSERT_EQ(lines.size(), 1u) << child.stderr_text;
@@ -303,13 +296,8 @@ TEST_P(BadMusic, RunsSilentWithOneWarning)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadMusic,
-                         ::testing::Values(BadFile{"res/zozom.xm", Damage::intact},
-                                           BadFile{"res/zozom.xm", Damage::missing},
-                                           BadFile{"res/zozom.xm", Damage::empty},
-                                           BadFile{"res/zozom.xm", Damage::truncated},
-                                           BadFile{"res/zozom.xm", Damage::garbage},
-                                           BadFile{"res/zozom.xm", Damage::directory},
-                                           BadFile{"res/zozom.xm", Damage::unreadable}),
+                         ::testing::ValuesIn(every_damage({"res/zozom.xm"},
+                                                          {{"res/zozom.xm", intact}})),
                          case_name);
 
 //-----------------------------------------------------------------------------

@@ -28,12 +28,6 @@ void free_screen(SDL_Surface* surface)
     SDL_free(own_pixels);
 }
 
-std::uint16_t pixel_at(const SDL_Surface* surface, int x, int y)
-{
-    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
-    return reinterpret_cast<const std::uint16_t*>(row)[x];
-}
-
 void prepare_intro(IntroState& s, SDL_Surface* screen)
 {
     reset_effects(s);

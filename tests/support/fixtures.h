@@ -6,6 +6,7 @@
 
 #include "draw/pixel.h"
 #include "intro.h"
+#include "support/media.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 // made on a pitch of its own does not own its pixels: free_screen frees both.
 SDL_Surface* make_screen(int pitch = 0);
 void free_screen(SDL_Surface* surface);
-std::uint16_t pixel_at(const SDL_Surface* surface, int x, int y);
 
 // An intro on its first frame: tables built, the stand-in pictures in place,
 // the given screen attached. free_pictures releases the pictures.

@@ -33,13 +33,6 @@ int art_height()
 
 namespace {
 
-// A text field of the given width, padded with spaces.
-void put_text(Bytes& b, const char* s, std::size_t width)
-{
-    for (std::size_t i = 0; i < width; ++i)
-        put8(b, i < std::strlen(s) ? s[i] : ' ');
-}
-
 void put_zeros(Bytes& b, std::size_t n)
 {
     b.insert(b.end(), n, 0);

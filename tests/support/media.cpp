@@ -125,6 +125,12 @@ bool write_res(const std::string& res, int bits)
     return ok && write_bytes(res + "/zozom.xm", standin_module());
 }
 
+std::uint16_t pixel_at(const SDL_Surface* surface, int x, int y)
+{
+    const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+    return reinterpret_cast<const std::uint16_t*>(row)[x];
+}
+
 Bytes read_bytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

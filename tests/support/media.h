@@ -46,5 +46,8 @@ Bytes standin_module();
 // need be. False when a file cannot be written.
 bool write_res(const std::string& res, int bits = 24);
 
+// A pixel of a 16-bit surface, read through its pitch.
+std::uint16_t pixel_at(const SDL_Surface* surface, int x, int y);
+
 Bytes read_bytes(const std::string& path);
 bool write_bytes(const std::string& path, const Bytes& bytes);

@@ -4,6 +4,7 @@
 #include "media.h"
 
 #include "draw/pixel.h"
+#include "support/disk_audio.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -15,16 +16,12 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
-#include <fcntl.h>
+#include <filesystem>
 #include <fstream>
-#include <pty.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,74 +29,27 @@ extern "C" {
 // Running the tool
 //-----------------------------------------------------------------------------
 
-static std::string read_all(int fd)
-{
-    std::string text;
-    char buf[4096];
-    for (;;) {
-        const ssize_t n = read(fd, buf, sizeof buf);
-        if (n > 0)
-            text.append(buf, std::size_t(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    return text;
-}
-
 ToolProcess start_tool(const std::string& folder, const std::vector<std::string>& args,
                        ToolLimits limits)
 {
-    std::vector<std::string> words = {TAVOLIN_VIDEO_TOOL};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    ToolProcess p;
-    int out_pipe[2], err_pipe[2];
-    if (pipe(out_pipe) != 0)
-        return p;
-    const bool made = limits.terminal
-                        ? openpty(&err_pipe[0], &err_pipe[1], nullptr, nullptr, nullptr) == 0
-                        : pipe(err_pipe) == 0;
-    if (!made)
-        return p;
-    p.pid = fork();
-    if (p.pid == 0) {
-        dup2(out_pipe[1], STDOUT_FILENO);
-        dup2(err_pipe[1], STDERR_FILENO);
-        close(out_pipe[0]);
-        close(err_pipe[0]);
-        if (limits.file_size > 0) {
-            const rlimit lim = {rlim_t(limits.file_size), rlim_t(limits.file_size)};
-            setrlimit(RLIMIT_FSIZE, &lim);
-            std::signal(SIGXFSZ, SIG_IGN); // writes then fail with EFBIG
-        }
-        if (chdir(folder.c_str()) == 0)
-            execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    p.out_fd = out_pipe[0];
-    p.err_fd = err_pipe[0];
-    return p;
+    std::vector<std::string> argv = {TAVOLIN_VIDEO_TOOL};
+    argv.insert(argv.end(), args.begin(), args.end());
+    SpawnOptions how(limits.terminal ? Stderr::terminal : Stderr::pipe);
+    how.read_stdout = true; // small: the tool prints only --help there
+    how.file_size_limit = limits.file_size;
+    return spawn(argv, folder, {}, how);
 }
 
 ToolRun finish_tool(ToolProcess& p)
 {
     ToolRun run;
-    if (p.pid <= 0)
-        return run;
-    run.output = read_all(p.out_fd); // small: the tool prints only --help there
-    run.errors = read_all(p.err_fd); // a pty reports EIO once the child has gone
-    close(p.out_fd);
-    close(p.err_fd);
-    int status = 0;
-    waitpid(p.pid, &status, 0);
-    p.pid = -1;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const std::optional<int> status = wait_or_kill(p, run_limit);
+    run.output = p.stdout_text;
+    run.errors = p.stderr_text;
+    if (status)
+        run.status = WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+    else
+        run.errors += "(still running after the time limit: killed)\n";
     return run;
 }
 
@@ -270,24 +220,15 @@ bool mixer_reference(int frames, std::vector<std::int16_t>& mix, std::string& wh
         why = "no build folder";
         return false;
     }
-    // The disk driver mixes as fast as it can. SDL2's (under sdl12-compat) takes
-    // only a regular file or a pipe, not /dev/null: it writes a scratch file,
-    // removed once the mixer is open.
-    std::string scratch = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp")
-                        + "/video-test-mix.XXXXXX";
-    const int scratch_fd = mkstemp(scratch.data());
-    if (scratch_fd < 0) {
+    const std::string scratch = use_disk_audio_scratch("video-test-mix");
+    if (scratch.empty()) {
         why = "no scratch file for the disk driver";
         return false;
     }
-    close(scratch_fd);
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", scratch.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
     static Catch c;
     mix.clear();
     c.mix = &mix;
-    c.wanted = std::size_t(frames) * 2;
+    c.wanted = std::size_t(frames) * mix_channels;
     c.done = false;
     Mix_SetPostMix(catch_post_mix, &c);
 
@@ -298,7 +239,7 @@ bool mixer_reference(int frames, std::vector<std::int16_t>& mix, std::string& wh
     Uint16 format = 0;
     if (s.music == nullptr || Mix_QuerySpec(&rate, &format, &channels) == 0) {
         why = "the mixer did not start";
-    } else if (rate != 22050 || format != AUDIO_S16LSB || channels != 2) {
+    } else if (rate != mix_rate || format != mix_format || channels != mix_channels) {
         why = "the mixer runs at " + std::to_string(rate) + " Hz";
     } else {
         // Not a time limit on speed: only a guard against a stalled driver.
@@ -319,7 +260,9 @@ bool mixer_reference(int frames, std::vector<std::int16_t>& mix, std::string& wh
 std::string scratch_folder(const std::string& name)
 {
     const std::string path = std::string(TAVOLIN_BUILD_DIR) + "/tests/video/scratch/" + name;
-    std::system(("rm -rf '" + path + "' && mkdir -p '" + path + "'").c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+    std::filesystem::create_directories(path, ec);
     return path;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "intro.h"
+#include "support/process.h"
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,7 @@ struct AVFrame;
 }
 
 struct ToolRun {
-    int status = -1;    // exit status, or 128 + signal
+    int status = -1;    // exit status, 128 + signal, or -1 when killed at the limit
     std::string errors; // all of stderr
     std::string output; // all of stdout
 };
@@ -29,11 +30,7 @@ struct ToolLimits {
 ToolRun run_tool(const std::string& folder, const std::vector<std::string>& args,
                  ToolLimits limits = {});
 // The same in two halves, for a test that acts while it runs.
-struct ToolProcess {
-    int pid = -1;
-    int out_fd = -1;
-    int err_fd = -1;
-};
+using ToolProcess = Child;
 ToolProcess start_tool(const std::string& folder, const std::vector<std::string>& args,
                        ToolLimits limits = {});
 ToolRun finish_tool(ToolProcess& p);

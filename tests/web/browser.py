@@ -81,8 +81,13 @@ class Browser:
             os.dup2(read_end, 3)
             os.dup2(write_end, 4)
 
+        # Chromium keeps its crash reports' settings under the XDG configuration
+        # folder and GTK its dconf cache under the XDG cache folder, whatever the
+        # profile: both go in the profile too, so the home folder stays as it was.
+        env = dict(os.environ, XDG_CONFIG_HOME=self.profile + "/config",
+                   XDG_CACHE_HOME=self.profile + "/cache")
         self.stderr = None if os.environ.get("WEB_TEST_VERBOSE") else tempfile.TemporaryFile()
-        self.process = subprocess.Popen([find_chromium(), *flags, "about:blank"],
+        self.process = subprocess.Popen([find_chromium(), *flags, "about:blank"], env=env,
                                         close_fds=False, preexec_fn=child_fds,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=self.stderr)

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Writes the start of the intro's music as the native SDL_mixer mixes it:
 //   native_mix MODULE OUT FRAMES
-// opens audio as the intro does (22,050 Hz, S16LSB, stereo, 1,024 frames) on
-// classic SDL's disk driver, which writes the mixed stream to OUT as fast as
-// it can, plays MODULE looping and stops once FRAMES frames of it are written.
+// opens audio with the intro's settings (intro.h) on classic SDL's disk
+// driver, which writes the mixed stream to OUT as fast as it can, plays
+// MODULE looping and stops once FRAMES frames of it are written.
 // Silent buffers before the music starts are part of the file; compare
 // from the first sound on.
+#include "support/disk_audio.h"
+
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -19,11 +21,11 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "usage: native_mix MODULE OUT FRAMES\n");
         return 2;
     }
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", argv[2], 1);
-    setenv("SDL_DISKAUDIODELAY", "0", 1);
-    const long bytes = std::atol(argv[3]) * 4;
-    if (SDL_Init(0) < 0 || Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 1024) < 0) {
+    use_disk_audio(argv[2]);
+    // An SDL audio format's low byte is its bits a sample.
+    const long frame_bytes = mix_channels * (mix_format & 0xff) / 8;
+    const long bytes = std::atol(argv[3]) * frame_bytes;
+    if (SDL_Init(0) < 0 || !open_mixer_as_intro()) {
         std::fprintf(stderr, "native_mix: no disk audio: %s\n", SDL_GetError());
         return 1;
     }
@@ -40,7 +42,7 @@ int main(int argc, char* argv[])
     Mix_PlayMusic(music, -1);
     struct stat st = {};
     stat(argv[2], &st);
-    const long end = st.st_size + bytes + 2 * 4096;
+    const long end = st.st_size + bytes + 2 * mix_buffer_frames * frame_bytes;
     while (stat(argv[2], &st) == 0 && st.st_size < end)
         SDL_Delay(5);
     Mix_HaltMusic();

@@ -17,7 +17,6 @@ import re
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.dont_write_bytecode = True   # no __pycache__ in the source tree
 import browser  # noqa: E402
@@ -81,9 +80,12 @@ def test_page(b, base):
     check(b.evaluate("getComputedStyle(document.getElementById('screen')).imageRendering")
           == "pixelated", "the canvas is scaled with pixelated rendering")
 
-    b.evaluate("window.flips = 0; Module.onFrame = function () { ++flips; }")
-    time.sleep(1)
-    check(b.evaluate("flips") == 0, "nothing runs before the start card is answered")
+    # Waiting for its card, the page has started neither the window nor the
+    # sound: the back end makes both when main opens them, and main would have
+    # run up to its first wait along with the runtime's start.
+    opened = b.evaluate("[Module.webContext !== undefined, Module.webAudio !== undefined]")
+    check(opened == [False, False], "nothing runs before the start card is answered "
+          "(window, audio opened: %s)" % opened)
 
     sizes = [((1280, 960), (1280, 960)), ((1000, 700), (640, 480)), ((959, 720), (640, 480)),
              ((960, 720), (960, 720)), ((1920, 1080), (1280, 960)), ((300, 200), (320, 240))]
@@ -260,8 +262,8 @@ def test_sound(b, base):
 def test_keys(b, base):
     ready(b, base + "index.html")
     b.evaluate("window.flips = 0; Module.onFrame = function () { ++flips; };"
-               "window.exits = []; var onExit = Module.onExit;"
-               "Module.onExit = function (s) { exits.push(s); onExit(s); };")
+               "window.exits = []; window.flipsAtExit = -1; var onExit = Module.onExit;"
+               "Module.onExit = function (s) { exits.push(s); flipsAtExit = flips; onExit(s); };")
     b.press("Enter")
     b.wait_for("flips > 10", timeout=60)
     check(card(b) == "", "a key starts the intro and the card goes")
@@ -283,9 +285,9 @@ def test_keys(b, base):
     check("ended" in ended, "ESC ends the intro and the page says so: %r" % ended)
     check(b.evaluate("exits") == [0], "main returned 0")
     check(b.evaluate("context.state") == "closed", "the music has stopped")
-    stopped = b.evaluate("flips")
-    time.sleep(0.5)
-    check(b.evaluate("flips") == stopped, "no frame follows")
+    counts = b.evaluate("[flipsAtExit, flips]")
+    check(counts[0] > 0 and counts[0] == counts[1],
+          "no frame follows main's return (flips at the exit, now: %s)" % counts)
 
 
 # ---------------------------------------------------------------------------

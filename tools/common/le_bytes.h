@@ -27,6 +27,13 @@ inline void put32(Bytes& b, std::uint32_t v)
     put16(b, v >> 16);
 }
 
+// A fixed-size text field: s cut to size, or padded to it with pad.
+inline void put_text(Bytes& b, std::string_view s, std::size_t size, char pad = ' ')
+{
+    for (std::size_t i = 0; i < size; ++i)
+        put8(b, i < s.size() ? static_cast<unsigned char>(s[i]) : static_cast<unsigned char>(pad));
+}
+
 // A tag or name as it stands, without its terminating zero.
 inline void put_chars(Bytes& b, std::string_view s)
 {

@@ -7,7 +7,6 @@
 // 16-bit delta-coded samples.
 //
 // Index
-//   Bytes        put_text (the rest in le_bytes.h)
 //   Patterns     pack_pattern
 //   Instruments  put_instrument
 //   Module       build_module, main
@@ -19,17 +18,6 @@
 #include <map>
 
 namespace {
-
-//-----------------------------------------------------------------------------
-// Bytes
-//-----------------------------------------------------------------------------
-
-// A fixed-size text field, padded.
-void put_text(Bytes& b, const std::string& s, std::size_t size, char pad)
-{
-    for (std::size_t i = 0; i < size; ++i)
-        put8(b, i < s.size() ? s[i] : pad);
-}
 
 //-----------------------------------------------------------------------------
 // Patterns

@@ -5,6 +5,8 @@
 # and the others:
 #   make bench          the frame benchmarks, built for speed in build-bench/
 #   make package        the Debian package, build/tavolin2_*.deb
+#   make package ARCH=arm64 (or armhf)  the same cross-built for that machine,
+#                       in a Debian chroot of its own in the cache
 #   make windows        the Windows program, build/windows/tavolin2-windows.zip
 #   make web            the intro for a browser, build/web/tavolin2.html and its files
 #   make video          the intro as a 1080p video, build/video/tavolin2.mp4
@@ -28,7 +30,7 @@ ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOB
 REPORT = Testing/junit.xml
 
 .PHONY: run build test test-sanitize bench package windows web video clean
-.PHONY: deps test-deps bench-deps windows-deps web-deps video-deps
+.PHONY: deps test-deps bench-deps windows-deps web-deps video-deps cross-deps
 
 run: build
 	cd $(BUILD) && ./tavolin2
@@ -56,8 +58,16 @@ bench: bench-deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/frame_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
+# ARCH, when given and not this machine's, cross-builds for that architecture.
+ARCH ?=
+NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
+ifneq ($(filter-out $(NATIVE_ARCH),$(ARCH)),)
+package: cross-deps
+	scripts/cross-build.sh $(ARCH) $(BUILD)
+else
 package: build
 	cd $(BUILD) && cpack -G DEB
+endif
 
 windows: windows-deps
 	cmake -S . -B $(BUILD) $(PLAIN)
@@ -95,6 +105,9 @@ windows-deps:
 web-deps:
 	scripts/install-deps.sh packages-build.txt packages-web.txt
 	scripts/web-deps.sh >/dev/null
+
+cross-deps:
+	scripts/install-deps.sh packages-cross.txt
 
 video-deps:
 	scripts/install-deps.sh packages-build.txt packages-video.txt

@@ -30,4 +30,8 @@ set(CPACK_STRIP_FILES ON)
 # gives users 002, which lintian flags as non-standard-dir-perm).
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# CPack would name this machine's architecture; a cross build names its target's.
+if(TAVOLIN_CROSS_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${TAVOLIN_CROSS_ARCH})
+endif()
 include(CPack)

@@ -4,9 +4,12 @@
 #   make test   the same set-up with the test packages, then every test, headless
 # and the others:
 #   make bench          the frame benchmarks, built for speed in build-bench/
-#   make package        the Debian package, build/tavolin2_*.deb
+#   make package        the Debian package, build/tavolin2_<version>_<arch>.deb
 #   make package ARCH=arm64 (or armhf)  the same cross-built for that machine,
 #                       in a Debian chroot of its own in the cache
+#   make source-package the Debian source package and the binary one, in build/
+#   make package-check  the same, then lintian and the package's autopkgtest,
+#                       which installs the package on this machine
 #   make windows        the Windows program, build/windows/tavolin2-windows.zip
 #   make web            the intro for a browser, build/web/tavolin2.html and its files
 #   make video          the intro as a 1080p video, build/video/tavolin2.mp4
@@ -29,8 +32,8 @@ ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOB
 	status=$$?; scripts/skipped-tests.sh $(1)/$(REPORT); exit $$status
 REPORT = Testing/junit.xml
 
-.PHONY: run build test test-sanitize bench package windows web video clean
-.PHONY: deps test-deps bench-deps windows-deps web-deps video-deps cross-deps
+.PHONY: run build test test-sanitize bench package source-package package-check windows web video clean
+.PHONY: deps package-deps test-deps bench-deps windows-deps web-deps video-deps cross-deps
 
 run: build
 	cd $(BUILD) && ./tavolin2
@@ -58,16 +61,25 @@ bench: bench-deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/frame_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 
-# ARCH, when given and not this machine's, cross-builds for that architecture.
+# dpkg-buildpackage, unsigned, in a copy of the tree (scripts/package.sh):
+# the binary package alone, or with the source package (.dsc and tarball).
+# ARCH, when given and not this machine's, cross-builds the binary package for
+# that architecture (scripts/cross-build.sh).
 ARCH ?=
 NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 ifneq ($(filter-out $(NATIVE_ARCH),$(ARCH)),)
 package: cross-deps
-	scripts/cross-build.sh $(ARCH) $(BUILD)
+	JOBS=$(JOBS) scripts/cross-build.sh $(ARCH) $(BUILD)
 else
-package: build
-	cd $(BUILD) && cpack -G DEB
+package: package-deps
+	JOBS=$(JOBS) scripts/package.sh binary $(BUILD)
 endif
+
+source-package: package-deps
+	JOBS=$(JOBS) scripts/package.sh full $(BUILD)
+
+package-check: source-package
+	scripts/package-check.sh $(BUILD)
 
 windows: windows-deps
 	cmake -S . -B $(BUILD) $(PLAIN)
@@ -86,6 +98,9 @@ video: video-deps
 
 deps:
 	scripts/install-deps.sh packages-build.txt
+
+package-deps:
+	scripts/install-deps.sh --build-dep
 
 # The browser tests' libraries, and the Windows tests' where the cross compiler
 # is installed, are built here, from Debian's sources, so that the tests

@@ -3,13 +3,14 @@
 # protector, format checks, read-only relocations bound at start-up), taken
 # from dpkg-buildflags so that it follows the distribution. Only the hardening
 # flags are kept: the build type chooses optimisation and debug information.
-# Not in sanitizer builds (the sanitizers replace the fortified calls) nor in
-# the Windows cross build, and nothing happens where dpkg-buildflags is absent.
+# Not in sanitizer builds (the sanitizers replace the fortified calls), nor in
+# the Windows cross build, nor in the package build (debian/rules: dh passes
+# the same flags itself), and nothing happens where dpkg-buildflags is absent.
 # A cross build for another Debian architecture takes that architecture's
 # flags: this machine's may name options its compiler refuses (x86's
 # -fcf-protection for an ARM one).
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)
-if(NOT DPKG_BUILDFLAGS OR TAVOLIN_SANITIZE OR WIN32)
+if(NOT DPKG_BUILDFLAGS OR NOT TAVOLIN_HARDENING OR TAVOLIN_SANITIZE OR WIN32)
   return()
 endif()
 set(host_arch)

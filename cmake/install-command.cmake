@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: MIT
-# Run by `cmake --install` and cpack after cmake/install.cmake has set the
-# tavolin_* variables: installs the `tavolin2` command into games/ under /usr,
-# where Debian puts games, or into the bin folder under any other prefix, and
-# writes the desktop entry for it straight into its destination (installs with
-# different prefixes may run at the same time).
+# Run by `cmake --install` (and so by the package build) after
+# cmake/install.cmake has set the tavolin_* variables: installs the `tavolin2`
+# command into games/ under /usr, where Debian puts games, or into the bin
+# folder under any other prefix, and writes the desktop entry for it straight
+# into its destination (installs with different prefixes may run at the same
+# time).
 set(command_dir ${tavolin_bindir})
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   set(command_dir games)

@@ -5,7 +5,7 @@
 # the data folder first and sizes the window. Installed under /usr, as the
 # Debian package is, the command goes to games/, where Debian puts games; under
 # any other prefix to bin/. Also installed: res/, the hicolor icons, the manual
-# page, the documentation and the desktop entry.
+# page, the documentation and the desktop entry. debian/ packages this tree.
 include(GNUInstallDirs)
 # Folders the install makes take 0755 whatever the umask.
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
@@ -33,25 +33,22 @@ foreach(command_dir games ${CMAKE_INSTALL_BINDIR})
 endforeach()
 
 set(TAVOLIN_MAN_PAGE ${staged}/tavolin2.6.gz)
-set(TAVOLIN_CHANGELOG ${staged}/changelog.Debian.gz)
 add_custom_command(
-  OUTPUT ${TAVOLIN_MAN_PAGE} ${TAVOLIN_CHANGELOG}
+  OUTPUT ${TAVOLIN_MAN_PAGE}
   COMMAND gzip -9n -c ${packaging}/tavolin2.6 > ${TAVOLIN_MAN_PAGE}
-  COMMAND gzip -9n -c ${packaging}/changelog > ${TAVOLIN_CHANGELOG}
-  DEPENDS ${packaging}/tavolin2.6 ${packaging}/changelog
-  COMMENT "Compressing the manual page and the changelog")
-add_custom_target(man ALL DEPENDS ${TAVOLIN_MAN_PAGE} ${TAVOLIN_CHANGELOG})
+  DEPENDS ${packaging}/tavolin2.6
+  COMMENT "Compressing the manual page")
+add_custom_target(man ALL DEPENDS ${TAVOLIN_MAN_PAGE})
 
 install(TARGETS tavolin2 window_scale RUNTIME DESTINATION ${TAVOLIN_INSTALL_PROGRAM_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/res DESTINATION ${TAVOLIN_INSTALL_DATA_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${TAVOLIN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${packaging}/copyright ${TAVOLIN_CHANGELOG}
+# The Debian package's changelog and lintian overrides are dh's to install.
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${packaging}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME tavolin2)
 
-# A stripped install (cpack, cmake --install --strip) also drops the sections
+# A stripped install (cmake --install --strip) also drops the sections
 # Debian's own stripping drops, which plain strip keeps.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
@@ -63,8 +60,8 @@ install(CODE "
 ")
 
 # The command's folder and the desktop entry depend on the prefix of the
-# install itself (CPack installs under /usr whatever the configured prefix), so
-# cmake/install-command.cmake settles both at install time.
+# install itself (`cmake --install --prefix` may differ from the configured
+# one), so cmake/install-command.cmake settles both at install time.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_DATADIR}")
   set(datadir_at_install "${CMAKE_INSTALL_DATADIR}")
 else()

@@ -5,8 +5,25 @@
 # What one Debian release needs beside a list goes in a list of the same name
 # with the release's codename (packages-test.trixie.txt beside
 # packages-test.txt), read when this machine is that release.
+# With --build-dep instead of lists: what debian/control's Build-Depends name
+# (apt-get build-dep on the source tree, build-essential included), unless
+# dpkg-checkbuilddeps finds all of it installed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+# Another apt at work (a desktop's updater, a second build) holds the lock for
+# a while; wait for it rather than fail.
+lock=(-o DPkg::Lock::Timeout=900)
+if [[ ${1:-} == --build-dep ]]; then
+  cd "$here/.."
+  command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps 2>/dev/null && exit 0
+  echo "Installing the build dependencies of debian/control"
+  "${sudo[@]}" apt-get "${lock[@]}" update -qq
+  "${sudo[@]}" apt-get "${lock[@]}" build-dep -y -qq --no-install-recommends ./
+  exit 0
+fi
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 wanted=()
 for list in "$@"; do
@@ -26,11 +43,5 @@ for pkg in "${wanted[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 echo "Installing: ${missing[*]}"
-sudo=()
-[[ $(id -u) -eq 0 ]] || sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-# Another apt at work (a desktop's updater, a second build) holds the lock for
-# a while; wait for it rather than fail.
-lock=(-o DPkg::Lock::Timeout=900)
 "${sudo[@]}" apt-get "${lock[@]}" update -qq
 "${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"

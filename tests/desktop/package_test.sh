@@ -1,32 +1,46 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The Debian package: built with cpack, lintian finding nothing (info tags
-# included), Depends accepting either SDL 1.2 (classic or sdl12-compat's shim)
-# and covering every library dpkg-shlibdeps finds, the description and the
-# changelog agreeing with the control file, the files in place, and the intro
-# starting from the unpacked tree.
+# The Debian package, built as `make source-package` builds it (dpkg-buildpackage
+# on debian/, in a copy of the tree): lintian finding nothing (info and
+# pedantic tags included) on the .deb, the .dsc and the .changes, the version
+# the CMake project's, Depends accepting either SDL 1.2 (classic or
+# sdl12-compat's shim), the binaries hardened and stripped with their debug
+# information in the -dbgsym package, the description and the changelog
+# agreeing with the control file, the files in place, and the intro starting
+# from the unpacked tree.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-need dpkg-deb dpkg-shlibdeps desktop-file-validate
+need dpkg-buildpackage dh dpkg-deb readelf desktop-file-validate lintian
 
-(cd "$work" && cpack -G DEB -B "$work/out" --config "$TAVOLIN_BUILD_DIR/CPackConfig.cmake" >"$work/cpack.log") ||
-    { cat "$work/cpack.log"; fail "cpack failed"; finish; }
+JOBS=4 "$TAVOLIN_SOURCE_DIR/scripts/package.sh" full "$work/out" >"$work/package.log" 2>&1 ||
+    { cat "$work/package.log"; fail "the package build failed"; finish; }
 deb=$(ls "$work"/out/tavolin2_*.deb)
 echo "built $(basename "$deb")"
 
+project_version=$(sed -n 's/^project(tavolin2 VERSION \([^ ]*\) .*/\1/p' "$TAVOLIN_SOURCE_DIR/CMakeLists.txt")
+version=$(dpkg-deb -f "$deb" Version)
+[[ $version == "$project_version" ]] && pass "package version $version is the project's" ||
+    fail "package version $version, the CMake project's $project_version"
+
+# The shim stands in for classic SDL on Debian 12 but provides an older
+# libsdl1.2debian than classic SDL's symbols file asks for.
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 grep -q 'libsdl1.2debian ([^)]*) | libsdl1.2-compat-shim' <<<"$depends" &&
     pass "either SDL 1.2 satisfies it" || fail "SDL 1.2 dependency without the sdl12-compat alternative"
+grep -q 'libsdl-mixer1.2 (>= ' <<<"$depends" && pass "Depends names SDL_mixer 1.2" ||
+    fail "Depends lacks SDL_mixer 1.2"
 
-if command -v lintian >/dev/null; then
-    tags=$(lintian --info --display-experimental --pedantic "$deb" 2>&1 |
-           grep -v '^N: \|running with root privileges' || true)
-    [[ -z $tags ]] && pass "lintian finds nothing" || fail "lintian: $tags"
-else
-    echo "lintian is not installed (scripts/packages-test.txt): not run"
-fi
+# Standards-Version is the newest policy Debian 12's lintian knows, which a
+# newer lintian calls out of date (debian/control).
+for file in "$work"/out/tavolin2_*.changes "$work"/out/tavolin2_*.dsc "$deb"; do
+    tags=$(lintian --info --display-experimental --pedantic "$file" 2>&1 |
+           grep -v '^N: \|running with root privileges' |
+           grep -v '^I: tavolin2 source: out-of-date-standards-version 4\.6\.2 ' || true)
+    [[ -z $tags ]] && pass "lintian finds nothing in $(basename "$file")" ||
+        fail "lintian on $(basename "$file"): $tags"
+done
 
 # Continuation lines of the description start with one space; two make apt
 # show the line as preformatted text.
@@ -37,23 +51,32 @@ grep -q '^  ' <<<"$description" && fail "description has preformatted lines" ||
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 version=$(dpkg-deb -f "$deb" Version)
-top=$(zcat "$root/usr/share/doc/tavolin2/changelog.Debian.gz" |
+top=$(zcat "$root/usr/share/doc/tavolin2/changelog.gz" |
       sed -n '1s/^tavolin2 (\([^)]*\)).*/\1/p')
 [[ $top == "$version" ]] && pass "changelog's top entry is $version" ||
     fail "changelog's top entry is '$top', the package $version"
 
-# Every package dpkg-shlibdeps derives from the binaries must appear in Depends.
-mkdir -p "$work/shlibs/debian" && touch "$work/shlibs/debian/control"
-shlibs=$(cd "$work/shlibs" && dpkg-shlibdeps -O "$root"/usr/libexec/tavolin2/* 2>/dev/null |
-         sed 's/^shlibs:Depends=//')
-echo "dpkg-shlibdeps: $shlibs"
-for package in $(tr ',|' '\n\n' <<<"$shlibs" | sed 's/(.*//; s/ //g' | sort -u); do
-    grep -qw -- "$package" <<<"$depends" && pass "Depends covers $package" || fail "Depends lacks $package"
+# Hardened as dh's hardening=+all asks (position-independent, relocations
+# bound at start-up, stack protector), and stripped: the debug information is
+# in the -dbgsym package, under the binary's build ID.
+dbgsym=$work/dbgsym
+dpkg-deb -x "$(ls "$work"/out/tavolin2-dbgsym_*.deb)" "$dbgsym"
+for program in tavolin2 window-scale; do
+    binary=$root/usr/libexec/tavolin2/$program
+    readelf -d "$binary" | grep -q 'FLAGS_1.*NOW.*PIE' && pass "$program: PIE, bound now" ||
+        fail "$program: not PIE with BIND_NOW"
+    readelf -W -s --dyn-syms "$binary" | grep -q __stack_chk_fail && pass "$program: stack protector" ||
+        fail "$program: no stack protector"
+    readelf -S "$binary" | grep -q '\.debug_info' && fail "$program: not stripped" || pass "$program: stripped"
+    id=$(readelf -n "$binary" | sed -n 's/.*Build ID: //p')
+    [[ -f $dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug ]] &&
+        pass "$program: debug information in the -dbgsym package" || fail "$program: no debug file for build ID $id"
 done
 
 for file in usr/games/tavolin2 usr/libexec/tavolin2/{tavolin2,window-scale} \
             usr/share/applications/tavolin2.desktop \
-            usr/share/icons/hicolor/256x256/apps/tavolin2.png usr/share/man/man6/tavolin2.6.gz usr/share/doc/tavolin2/{README.md,copyright}; do
+            usr/share/icons/hicolor/256x256/apps/tavolin2.png usr/share/man/man6/tavolin2.6.gz \
+            usr/share/doc/tavolin2/{README.md.gz,copyright,changelog.gz}; do
     [[ -f $root/$file ]] && pass "/$file in the package" || fail "/$file missing from the package"
 done
 grep -qx 'Exec=/usr/games/tavolin2' "$root/usr/share/applications/tavolin2.desktop" &&

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Checks the packages in OUT as `make source-package` left them: lintian on
+# the .changes (and so on the .dsc and the .debs it lists), failing on any
+# error or warning, then the package's autopkgtest (debian/tests) with
+# autopkgtest's null runner, which needs no container or virtual machine:
+# the test bed is this machine, so it installs the package here, and it is
+# removed again afterwards unless it was installed before. As root or with
+# sudo. The autopkgtest log and artifacts go in OUT/autopkgtest.
+# Usage: scripts/package-check.sh OUT
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+[[ $# -eq 1 ]] || { echo "usage: $0 OUT" >&2; exit 2; }
+out=$(cd "$1" && pwd)
+sudo=()
+[[ $(id -u) -eq 0 ]] || sudo=(sudo)
+"$root/scripts/install-deps.sh" packages-package.txt
+
+version=$(cd "$root" && dpkg-parsechangelog -S Version)
+arch=$(dpkg --print-architecture)
+changes=$out/tavolin2_${version}_$arch.changes
+dsc=$out/tavolin2_$version.dsc
+deb=$out/tavolin2_${version}_$arch.deb
+for file in "$changes" "$dsc" "$deb"; do
+  [[ -f $file ]] || { echo "package-check.sh: no $file (make source-package)" >&2; exit 1; }
+done
+
+echo "lintian on $(basename "$changes")"
+lintian --fail-on error,warning --pedantic --display-info --display-experimental "$changes"
+
+installed=$(dpkg-query -W -f='${Status}' tavolin2 2>/dev/null || true)
+rm -rf "$out/autopkgtest"
+status=0
+"${sudo[@]}" autopkgtest --output-dir "$out/autopkgtest" "$dsc" "$deb" -- null || status=$?
+if [[ $installed != "install ok installed" ]]; then
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 \
+    purge -y -qq tavolin2 >/dev/null
+fi
+exit "$status"

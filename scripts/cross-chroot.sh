@@ -45,8 +45,9 @@ cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/cross
 root=$cache/$suite-$arch
 stamp=$cache/$suite-$arch.stamp
 
-# Everything the cross build and its tests need, beside buildd's compilers:
-# the generators run natively (cmake, pkgconf, libstb-dev, icoutils), the
+# The package's build dependencies for a cross build (debian/control, with the
+# build profiles cross and nocheck), and what the tests need beside them: the
+# generators run natively (cmake, pkgconf, libstb-dev, icoutils), the
 # program is built with the target's compiler and libraries, and the target's
 # programs run under qemu-user on a private X server (the generators too, for
 # the tests to compare what they make there with what they make here).
@@ -56,8 +57,9 @@ packages=(
   "libsdl1.2-dev:$arch" "libsdl-mixer1.2-dev:$arch" "libstb-dev:$arch"
   qemu-user-static xvfb xdotool x11-utils x11-apps
 )
+control=$here/../debian/control
 wanted=$(printf '%s\n' "suite $suite" "mirror $mirror" "${packages[@]}" |
-  cat - "$here/cross-chroot.sh" | sha256sum | cut -d' ' -f1)
+  cat - "$here/cross-chroot.sh" "$control" | sha256sum | cut -d' ' -f1)
 
 made() { [[ -f $stamp && $(cat "$stamp") == "$wanted" ]]; }
 
@@ -100,7 +102,10 @@ start=$SECONDS
 # buildd: essential packages and build-essential, as Debian's build machines have.
 "${sudo[@]}" mmdebstrap --mode=root --variant=buildd --architectures="$(dpkg --print-architecture),$arch" \
   --include="$(IFS=,; echo "${packages[*]}")" \
-  --customize-hook='mkdir -p "$1/build"' \
+  --customize-hook='mkdir -p "$1/build" "$1/tmp/control/debian"' \
+  --customize-hook="upload $control /tmp/control/debian/control" \
+  --customize-hook="chroot \"\$1\" apt-get build-dep -y -a$arch -Pcross,nocheck /tmp/control" \
+  --customize-hook='rm -rf "$1/tmp/control"' \
   "$suite" "$root" "$mirror" >&2
 echo "$wanted" >"$stamp"
 log "made in $((SECONDS - start)) s"

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The package for another architecture, cross-built in the cross chroot
-# (scripts/cross-build.sh), checked under qemu-user called by name: the
-# program opens its window, draws and ends with status 0 on SIGTERM and on
-# ESC; its frames, from before the first slide through every slide and the
-# whole message, are the bytes this machine's build draws from the same res/;
-# the package holds the files this machine's package holds, and installs.
+# The package for another architecture, cross-built the Debian way in the
+# cross chroot (scripts/cross-build.sh) and checked there under qemu-user
+# called by name: it holds the files this machine's package holds and
+# installs; the installed program opens its window, draws and ends with
+# status 0 on SIGTERM and on ESC; the target's frames, from before the first
+# slide through every slide and the whole message, are the bytes this
+# machine's build draws from the same res/; and the generators built for the
+# target make the bytes they make here.
 # Usage: cross_test.sh arm64|armhf
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,20 +27,98 @@ sudo=()
 root=$("$scripts/cross-chroot.sh" --cached "$arch" 2>&1) ||
     skip "$root (make package ARCH=$arch makes it)"
 in_chroot() { "$scripts/cross-chroot.sh" --run "$arch" "$@"; }
+jobs=${JOBS:-4}
 
-out=$TAVOLIN_BUILD_DIR/tests/cross-$arch
+out=$work/out
 "$scripts/cross-build.sh" --cached "$arch" "$out" >"$work/build.log" 2>&1 ||
-    { cat "$work/build.log"; fail "the $arch cross build failed"; finish; }
+    { cat "$work/build.log"; fail "the $arch package build failed"; finish; }
+pass "the $arch package: $(grep -o 'built in .*' "$work/build.log")"
+deb=$(ls "$out"/tavolin2_*_"$arch".deb)
 tree=/build/tavolin2-$arch
-pass "cross-built: $(grep -o 'built in .*' "$work/build.log")"
 
-# --- the generators under qemu ----------------------------------------------------
-# Built for the target and run there, they make the bytes they make here.
+# --- the package's files ---------------------------------------------------------
+JOBS=$jobs "$scripts/package.sh" binary "$work/native" >"$work/native.log" 2>&1 ||
+    { cat "$work/native.log"; fail "this machine's package build failed"; finish; }
+native_deb=$(ls "$work"/native/tavolin2_*_"$(dpkg --print-architecture)".deb)
+files_of() { dpkg-deb -c "$1" | awk '{ print $1, $6 }' | sort; }
+if diff <(files_of "$native_deb") <(files_of "$deb") >"$work/files.diff"; then
+    pass "${deb##*/} holds the files ${native_deb##*/} holds, with their modes"
+else
+    fail "the packages' files differ:"; cat "$work/files.diff"
+fi
+[[ $(dpkg-deb -f "$deb" Architecture) == "$arch" ]] && pass "Architecture: $arch" ||
+    fail "Architecture: $(dpkg-deb -f "$deb" Architecture)"
+
+# The target's hardening: bound at start-up, position-independent, the stack
+# protector and glibc's fortified calls.
+dpkg-deb -x "$deb" "$work/unpacked"
+programs=$work/unpacked/usr/libexec/tavolin2
+for program in "$programs/tavolin2" "$programs/window-scale"; do
+    readelf -d "$program" | grep -q 'FLAGS_1.*NOW.*PIE' && pass "${program##*/}: bind-now, PIE" ||
+        fail "${program##*/} is not bound at start-up and position-independent"
+done
+readelf --dyn-syms -W "$programs/tavolin2" | grep -q ' __stack_chk_fail' &&
+    readelf --dyn-syms -W "$programs/tavolin2" | grep -q ' __[a-z]*printf_chk' &&
+    pass "tavolin2: stack protector, fortified calls" ||
+    fail "tavolin2 lacks the stack protector or the fortified calls"
+
+# --- installed, under qemu -------------------------------------------------------
+"${sudo[@]}" cp "$deb" "$root/build/"
+installed=0
+if in_chroot sh -euc 'dpkg -i "$1" >/dev/null && dpkg -L "tavolin2:$2" | while read -r f; do
+        [ -e "$f" ] || { echo "missing after install: $f"; exit 1; }; done' \
+        sh "/build/${deb##*/}" "$arch"; then
+    installed=1
+    pass "installs in the $arch chroot with every file in place"
+else
+    fail "does not install in the $arch chroot"
+fi
+if ((installed)); then
+    in_chroot bash "$tree/src/tests/cross/target_run.sh" "$qemu" \
+        /usr/libexec/tavolin2/tavolin2 /usr/share/tavolin2/res ||
+        fail "the installed $arch program under $qemu"
+fi
+
+# --- frames ------------------------------------------------------------------------
+# The frame dumper built for the target beside the intro's code; a dump every
+# 60 frames: each character of the message is on screen for 65 frames, each
+# slide for over 500, and all sixteen have shown by frame 8200.
+frames=($(seq 60 60 8220))
+if in_chroot sh -euc 'tree=$1 arch=$2 qemu=$3 jobs=$4; shift 4; cd "$tree"
+        cmake -S src -B tools -DTAVOLIN_TOOLS_ONLY=ON >/dev/null
+        cmake --build tools -j "$jobs" >/dev/null
+        cmake -S src -B cross -DCMAKE_TOOLCHAIN_FILE="$tree/src/cmake/debian-cross.cmake" \
+          -DTAVOLIN_CROSS_ARCH="$arch" -DTAVOLIN_HOST_TOOLS="$tree/tools" >/dev/null
+        cmake --build cross -j "$jobs" --target tavolin_core >/dev/null
+        triplet=$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+        "$triplet-g++" -std=c++20 -O2 -Isrc/src src/tests/desktop/frame_dump.cpp \
+          cross/src/libtavolin_core.a $("$triplet-pkg-config" --cflags --libs SDL_mixer sdl) -lm \
+          -o cross/frame_dump
+        mkdir frames && cd tools
+        SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$qemu" ../cross/frame_dump render \
+          "$tree/frames/target" "$@"' sh "$tree" "$arch" "$qemu" "$jobs" "${frames[@]}" \
+        >"$work/frames.log" 2>&1; then
+    run=$work/run
+    mkdir -p "$run"
+    ln -s "$root$tree/tools/res" "$run/res"
+    (cd "$run" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        "$TAVOLIN_TEST_TOOLS/frame_dump" render "$work/native" "${frames[@]}")
+    differing=()
+    for frame in "${frames[@]}"; do
+        cmp -s "$work/native.$frame" "$root$tree/frames/target.$frame" || differing+=("$frame")
+    done
+    ((${#differing[@]} == 0)) && pass "${#frames[@]} frames, 60 to 8220, the same bytes on $arch" ||
+        fail "frames differing on $arch: ${differing[*]}"
+else
+    cat "$work/frames.log"; fail "the $arch frame dumper did not build or run"
+fi
+
+# --- the generators under qemu ------------------------------------------------------
 if in_chroot sh -euc 'cd "$1"
         cmake -S src -B tools-target -DTAVOLIN_TOOLS_ONLY=ON -DTAVOLIN_CROSS_ARCH="$2" \
           -DCMAKE_TOOLCHAIN_FILE="$1/src/cmake/debian-cross.cmake" \
           -DCMAKE_CROSSCOMPILING_EMULATOR="/usr/bin/$3" >/dev/null
-        cmake --build tools-target -j "${4:-4}" >/dev/null' sh "$tree" "$arch" "$qemu" "${JOBS:-4}" \
+        cmake --build tools-target -j "$4" >/dev/null' sh "$tree" "$arch" "$qemu" "$jobs" \
         >"$work/tools.log" 2>&1; then
     if diff -r "$root$tree/tools/res" "$root$tree/tools-target/res" >"$work/res.diff" &&
         diff -r "$root$tree/tools/icons" "$root$tree/tools-target/icons" >>"$work/res.diff"; then
@@ -50,51 +130,6 @@ else
     cat "$work/tools.log"; fail "the $arch generators did not build or run"
 fi
 
-# --- the program under qemu ------------------------------------------------------
-in_chroot bash "$tree/src/tests/cross/target_run.sh" "$qemu" "$tree/cross" ||
-    fail "the $arch program under $qemu"
-
-# --- frames ------------------------------------------------------------------------
-# A dump every 60 frames: each character of the message is on screen for 65
-# frames, each slide for over 500, and all sixteen have shown by frame 8200.
-frames=($(seq 60 60 8220))
-run=$work/run
-mkdir -p "$run"
-ln -s "$root$tree/cross/res" "$run/res"
-(cd "$run" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-    "$TAVOLIN_TEST_TOOLS/frame_dump" render "$work/native" "${frames[@]}")
-in_chroot sh -euc 'tree=$1 qemu=$2; shift 2; rm -rf "$tree/frames"; mkdir "$tree/frames"
-    cd "$tree/cross"
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$qemu" ./frame_dump render "$tree/frames/target" "$@"' \
-    sh "$tree" "$qemu" "${frames[@]}" || fail "the $arch frame dumper failed"
-differing=()
-for frame in "${frames[@]}"; do
-    cmp -s "$work/native.$frame" "$root$tree/frames/target.$frame" || differing+=("$frame")
-done
-((${#differing[@]} == 0)) && pass "${#frames[@]} frames, 60 to 8220, the same bytes on $arch" ||
-    fail "frames differing on $arch: ${differing[*]}"
-
-# --- the package -------------------------------------------------------------------
-deb=$(ls "$out"/tavolin2_*_"$arch".deb)
-(cd "$work" && cpack -G DEB -B "$work/native-deb" --config "$TAVOLIN_BUILD_DIR/CPackConfig.cmake" \
-    >"$work/cpack.log") || { cat "$work/cpack.log"; fail "cpack failed"; finish; }
-native_deb=$(ls "$work"/native-deb/tavolin2_*.deb)
-files_of() { dpkg-deb -c "$1" | awk '{ print $1, $6 }' | sort; }
-if diff <(files_of "$native_deb") <(files_of "$deb") >"$work/files.diff"; then
-    pass "$(basename "$deb") holds the files $(basename "$native_deb") holds, with their modes"
-else
-    fail "the packages' files differ:"; cat "$work/files.diff"
-fi
-[[ $(dpkg-deb -f "$deb" Architecture) == "$arch" ]] && pass "Architecture: $arch" ||
-    fail "Architecture: $(dpkg-deb -f "$deb" Architecture)"
-"${sudo[@]}" cp "$deb" "$root/build/"
-if in_chroot sh -euc 'dpkg -i "$1" >/dev/null && dpkg -L "tavolin2:$2" | while read -r f; do
-        [ -e "$f" ] || { echo "missing after install: $f"; exit 1; }; done' \
-        sh "/build/$(basename "$deb")" "$arch"; then
-    pass "installs in the $arch chroot with every file in place"
-else
-    fail "does not install in the $arch chroot"
-fi
 in_chroot dpkg --purge "tavolin2:$arch" >/dev/null 2>&1 || true
-"${sudo[@]}" rm -f "$root/build/$(basename "$deb")"
+"${sudo[@]}" rm -rf "$root/build/${deb##*/}" "$root$tree"
 finish

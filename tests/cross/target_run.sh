@@ -3,21 +3,22 @@
 # Run inside the cross chroot: the target's program under qemu-user, on a
 # private X server, opens its window, keeps drawing (two shots of the window
 # differ) and ends with status 0, once on SIGTERM and once on ESC.
-# Usage: target_run.sh QEMU TREE   (TREE: the cross build, with tavolin2 and res/)
+# Usage: target_run.sh QEMU PROGRAM RES   (RES: the folder of the pictures and the song)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-qemu=$1
-export TAVOLIN_BUILD_DIR=$2
+qemu=$1 program=$2
 source "$here/../desktop/lib.sh"
 need Xvfb xdotool xwd "$qemu"
 start_xvfb || exit 1
-run=$(make_run_folder)
+run=$work/run
+mkdir -p "$run"
+ln -s "$3" "$run/res"
 
 start_target()
 {
     intro_started=$(now_us)
     (cd "$run" && exec env SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-        "$qemu" "$TAVOLIN_BUILD_DIR/tavolin2" >"$work/intro.out" 2>"$work/intro.err") &
+        "$qemu" "$program" >"$work/intro.out" 2>"$work/intro.err") &
     intro_pid=$!
 }
 

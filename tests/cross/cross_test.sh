@@ -53,12 +53,15 @@ fi
 # protector and glibc's fortified calls.
 dpkg-deb -x "$deb" "$work/unpacked"
 programs=$work/unpacked/usr/libexec/tavolin2
+# readelf's output is read whole: a grep -q that stops early would fail the
+# pipe through readelf's SIGPIPE.
 for program in "$programs/tavolin2" "$programs/window-scale"; do
-    readelf -d "$program" | grep -q 'FLAGS_1.*NOW.*PIE' && pass "${program##*/}: bind-now, PIE" ||
+    dynamic=$(readelf -d "$program")
+    grep -q 'FLAGS_1.*NOW.*PIE' <<<"$dynamic" && pass "${program##*/}: bind-now, PIE" ||
         fail "${program##*/} is not bound at start-up and position-independent"
 done
-readelf --dyn-syms -W "$programs/tavolin2" | grep -q ' __stack_chk_fail' &&
-    readelf --dyn-syms -W "$programs/tavolin2" | grep -q ' __[a-z]*printf_chk' &&
+symbols=$(readelf --dyn-syms -W "$programs/tavolin2")
+grep -q ' __stack_chk_fail' <<<"$symbols" && grep -q ' __[a-z]*printf_chk' <<<"$symbols" &&
     pass "tavolin2: stack protector, fortified calls" ||
     fail "tavolin2 lacks the stack protector or the fortified calls"
 

@@ -39,7 +39,7 @@ else
       --exclude='./obj-*' . | tar -x -C "$tree"
 fi
 
-echo "package.sh: dpkg-buildpackage ${build[*]} $* in $tree"
+echo "package.sh: dpkg-buildpackage ${build[*]}${*:+ $*} in $tree"
 (cd "$tree" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$jobs" \
    dpkg-buildpackage -us -uc "${build[@]}" "$@") >"$work.log" 2>&1 ||
   { tail -n 40 "$work.log" >&2; echo "package.sh: dpkg-buildpackage failed, log in $work.log" >&2; exit 1; }

@@ -61,13 +61,18 @@ top=$(zcat "$root/usr/share/doc/tavolin2/changelog.gz" |
 # in the -dbgsym package, under the binary's build ID.
 dbgsym=$work/dbgsym
 dpkg-deb -x "$(ls "$work"/out/tavolin2-dbgsym_*.deb)" "$dbgsym"
+# (readelf's output is read whole: a grep -q that stops at the first match
+# would leave readelf to die of SIGPIPE, which pipefail counts as a failure.)
 for program in tavolin2 window-scale; do
     binary=$root/usr/libexec/tavolin2/$program
-    readelf -d "$binary" | grep -q 'FLAGS_1.*NOW.*PIE' && pass "$program: PIE, bound now" ||
+    dynamic=$(readelf -d "$binary")
+    symbols=$(readelf -W --dyn-syms "$binary")
+    sections=$(readelf -S "$binary")
+    grep -q 'FLAGS_1.*NOW.*PIE' <<<"$dynamic" && pass "$program: PIE, bound now" ||
         fail "$program: not PIE with BIND_NOW"
-    readelf -W -s --dyn-syms "$binary" | grep -q __stack_chk_fail && pass "$program: stack protector" ||
+    grep -q __stack_chk_fail <<<"$symbols" && pass "$program: stack protector" ||
         fail "$program: no stack protector"
-    readelf -S "$binary" | grep -q '\.debug_info' && fail "$program: not stripped" || pass "$program: stripped"
+    grep -q '\.debug_info' <<<"$sections" && fail "$program: not stripped" || pass "$program: stripped"
     id=$(readelf -n "$binary" | sed -n 's/.*Build ID: //p')
     [[ -f $dbgsym/usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug ]] &&
         pass "$program: debug information in the -dbgsym package" || fail "$program: no debug file for build ID $id"

@@ -103,13 +103,16 @@ package-deps:
 	scripts/install-deps.sh --build-dep
 
 # The browser tests' libraries, and the Windows tests' where the cross compiler
-# is installed, are built here, from Debian's sources, so that the tests
-# themselves never fetch anything.
+# is installed, are built here, from Debian's sources, and the arm64 and armhf
+# tests' chroots made from Debian's archive (once: a few minutes and 1.8 GB
+# each), so that the tests themselves never fetch anything.
+CROSS_ARCHS = $(filter-out $(NATIVE_ARCH),arm64 armhf)
 test-deps:
 	scripts/install-deps.sh packages-build.txt packages-test.txt packages-bench.txt \
-		packages-web.txt packages-video.txt
+		packages-web.txt packages-video.txt packages-cross.txt
 	scripts/web-deps.sh >/dev/null
 	if command -v x86_64-w64-mingw32-g++ >/dev/null; then scripts/windows-deps.sh >/dev/null; fi
+	for arch in $(CROSS_ARCHS); do scripts/cross-chroot.sh $$arch >/dev/null || exit 1; done
 
 bench-deps:
 	scripts/install-deps.sh packages-build.txt packages-bench.txt

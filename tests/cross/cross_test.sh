@@ -19,13 +19,15 @@ armhf) qemu=qemu-arm-static ;;
 *) echo "unknown architecture $arch"; exit 2 ;;
 esac
 scripts=$TAVOLIN_SOURCE_DIR/scripts
+[[ $arch != "$(dpkg --print-architecture)" ]] ||
+    skip "this machine is $arch itself: the other tests run its own build"
 sudo=()
 [[ $(id -u) == 0 ]] || sudo=(sudo -n)
 [[ $(id -u) == 0 ]] || sudo -n true 2>/dev/null ||
     skip "the cross chroot needs root, or sudo without a password"
 # Making the chroot fetches from Debian's archive, which a test never does.
 root=$("$scripts/cross-chroot.sh" --cached "$arch" 2>&1) ||
-    skip "$root (make package ARCH=$arch makes it)"
+    skip "$root (make test's set-up and make package ARCH=$arch make it)"
 in_chroot() { "$scripts/cross-chroot.sh" --run "$arch" "$@"; }
 jobs=${JOBS:-4}
 

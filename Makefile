@@ -6,6 +6,8 @@
 # and the others:
 #   make bench          the frame benchmarks, built for speed in build-bench/
 #   make package        the Debian package, build/tavolin2_<version>_<arch>.deb
+#   make package ARCH=arm64 (or armhf)  the same cross-built for that machine,
+#                       in a Debian chroot of its own in the cache
 #   make source-package the Debian source package and the binary one, in build/
 #   make package-check  the same, then lintian and the package's autopkgtest,
 #                       which installs the package on this machine
@@ -36,7 +38,7 @@ REPORT = Testing/junit.xml
 
 .PHONY: run build test test-sanitize bench package source-package package-check windows web video \
 	release release-check clean
-.PHONY: deps package-deps test-deps bench-deps windows-deps web-deps video-deps release-deps
+.PHONY: deps package-deps test-deps bench-deps windows-deps web-deps video-deps release-deps cross-deps
 
 # The launcher set for the build tree (build/run/tavolin2): on sdl12-compat the
 # window as large as fits, each pixel a sharp square; build/tavolin2 is the
@@ -69,8 +71,17 @@ bench: bench-deps
 
 # dpkg-buildpackage, unsigned, in a copy of the tree (scripts/package.sh):
 # the binary package alone, or with the source package (.dsc and tarball).
+# ARCH, when given and not this machine's, cross-builds the binary package for
+# that architecture (scripts/cross-build.sh).
+ARCH ?=
+NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
+ifneq ($(filter-out $(NATIVE_ARCH),$(ARCH)),)
+package: cross-deps
+	JOBS=$(JOBS) scripts/cross-build.sh $(ARCH) $(BUILD)
+else
 package: package-deps
 	JOBS=$(JOBS) scripts/package.sh binary $(BUILD)
+endif
 
 source-package: package-deps
 	JOBS=$(JOBS) scripts/package.sh full $(BUILD)
@@ -93,8 +104,9 @@ video: video-deps
 	mkdir -p $(BUILD)/video
 	cd $(BUILD) && ./tavolin2-video --output video/tavolin2.mp4
 
-# The release holds a package for each architecture named here.
-RELEASE_ARCHES ?= $(shell dpkg --print-architecture)
+# The release holds a package for each architecture named here: this
+# machine's and the ARM ones cross-built beside it.
+RELEASE_ARCHES ?= $(NATIVE_ARCH) $(CROSS_ARCHS)
 
 release: release-deps
 	scripts/release.sh $(BUILD) $(RELEASE_ARCHES)
@@ -111,13 +123,16 @@ package-deps:
 	scripts/install-deps.sh --build-dep
 
 # The browser tests' libraries, and the Windows tests' where the cross compiler
-# is installed, are built here, from Debian's sources, so that the tests
-# themselves never fetch anything.
+# is installed, are built here, from Debian's sources, and the arm64 and armhf
+# tests' chroots made from Debian's archive (once: a few minutes and 1.8 GB
+# each), so that the tests themselves never fetch anything.
+CROSS_ARCHS = $(filter-out $(NATIVE_ARCH),arm64 armhf)
 test-deps:
 	scripts/install-deps.sh packages-build.txt packages-test.txt packages-bench.txt \
-		packages-web.txt packages-video.txt
+		packages-web.txt packages-video.txt packages-cross.txt
 	scripts/web-deps.sh >/dev/null
 	if command -v x86_64-w64-mingw32-g++ >/dev/null; then scripts/windows-deps.sh >/dev/null; fi
+	for arch in $(CROSS_ARCHS); do scripts/cross-chroot.sh $$arch >/dev/null || exit 1; done
 
 bench-deps:
 	scripts/install-deps.sh packages-build.txt packages-bench.txt
@@ -128,6 +143,9 @@ windows-deps:
 web-deps:
 	scripts/install-deps.sh packages-build.txt packages-web.txt
 	scripts/web-deps.sh >/dev/null
+
+cross-deps:
+	scripts/install-deps.sh packages-cross.txt
 
 video-deps:
 	scripts/install-deps.sh packages-build.txt packages-video.txt

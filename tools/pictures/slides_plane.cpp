@@ -149,7 +149,11 @@ void blossoms(Image& img, Rng& rng, double x, double y)
     for (int i = 0; i < 3; ++i) {
         double bx = x + rng_range(rng, -7, 7), by = y + rng_range(rng, -7, 7);
         Rgb bloom = mix(rgb8(255, 120, 170), rgb8(255, 235, 240), rng_unit(rng));
-        stroke(img, bx, by, bx, by, rng_range(rng, 2.0, 4.5), bloom * rng_range(rng, 0.7, 1.0));
+        // Two draws, two statements: as arguments of one call their order would be
+        // the compiler's choice. The shade is drawn before the size.
+        double shade = rng_range(rng, 0.7, 1.0);
+        double size = rng_range(rng, 2.0, 4.5);
+        stroke(img, bx, by, bx, by, size, bloom * shade);
     }
 }
 

@@ -8,6 +8,6 @@ set(TAVOLIN_WEB_DIR ${CMAKE_BINARY_DIR}/web)
 add_custom_target(web
   COMMAND ${PROJECT_SOURCE_DIR}/scripts/web-build.sh ${TAVOLIN_WEB_DIR} ${CMAKE_BINARY_DIR}/res
           ${CMAKE_BINARY_DIR}/icons/hicolor/32x32/apps/tavolin2.png
-          ${CMAKE_BINARY_DIR}/web-poster.png
+          ${CMAKE_BINARY_DIR}/web-poster.png ${PROJECT_VERSION}
   USES_TERMINAL VERBATIM)
 add_dependencies(web res icon web_poster_png)

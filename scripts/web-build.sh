@@ -9,18 +9,20 @@
 # and beside each a .gz (gzip -9n) and, where brotli is installed, a .br, for
 # hosts that serve pre-compressed files. The same sources give the same bytes
 # in every file, wherever the clone lies. The cross build tree is OUT-cross/.
-# Usage: scripts/web-build.sh OUT RES ICON POSTER
+# Usage: scripts/web-build.sh OUT RES ICON POSTER VERSION
 #   OUT     folder for the site, emptied first
 #   RES     the host build's res/ folder, packed into tavolin2.data
 #   ICON    a PNG that becomes the page's favicon
 #   POSTER  the title frame as a 320 x 240 PNG (tools/poster)
+#   VERSION the project's version, which the page shows
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[[ $# -eq 4 ]] || { echo "usage: $0 OUT RES ICON POSTER" >&2; exit 2; }
+[[ $# -eq 5 ]] || { echo "usage: $0 OUT RES ICON POSTER VERSION" >&2; exit 2; }
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 res=$(cd "$2" && pwd)
 icon=$3
 poster=$4
+version=$5
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
@@ -62,7 +64,8 @@ if [[ -s $icon ]]; then
 else
   echo "web-build: warning: no icon at $icon, the page has no favicon" >&2
 fi
-python3 "$root/scripts/web-page.py" "$root/web/index.html" "$out" "$cross/tavolin2-standalone.js"
+python3 "$root/scripts/web-page.py" "$root/web/index.html" "$out" "$cross/tavolin2-standalone.js" \
+  "$version"
 
 brotli=$(command -v brotli || true)
 [[ -n $brotli ]] || echo "web-build: no brotli (scripts/packages-web.txt): no .br files" >&2

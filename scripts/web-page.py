@@ -5,8 +5,9 @@
                             told their sizes so that it can show the progress
   tavolin2-standalone.html  the page with the program, its data, the poster
                             and the icon inside it, for opening from disk
-Usage: scripts/web-page.py TEMPLATE SITE STANDALONE_JS
-SITE already holds the three program files, poster.png and favicon.png."""
+Usage: scripts/web-page.py TEMPLATE SITE STANDALONE_JS VERSION
+SITE already holds the three program files, poster.png and favicon.png;
+VERSION, the project's, takes the template's VERSION mark."""
 import base64
 import json
 import os
@@ -14,6 +15,7 @@ import re
 import sys
 
 PLACE = "<!--PROGRAM-->"
+VERSION = "<!--VERSION-->"
 FETCHED = ("tavolin2.js", "tavolin2.wasm", "tavolin2.data")
 
 
@@ -27,13 +29,17 @@ def data_uri(path):
 
 
 def main():
-    if len(sys.argv) != 4:
-        fail("usage: web-page.py TEMPLATE SITE STANDALONE_JS")
-    template_path, site, standalone_js = sys.argv[1:]
+    if len(sys.argv) != 5:
+        fail("usage: web-page.py TEMPLATE SITE STANDALONE_JS VERSION")
+    template_path, site, standalone_js, version = sys.argv[1:]
+    if not re.fullmatch(r"[0-9A-Za-z.+~-]+", version):
+        fail("%r is not a version" % version)
     with open(template_path, encoding="utf-8") as f:
         template = f.read()
-    if template.count(PLACE) != 1:
-        fail("%s must hold %s once" % (template_path, PLACE))
+    for mark in (PLACE, VERSION):
+        if template.count(mark) != 1:
+            fail("%s must hold %s once" % (template_path, mark))
+    template = template.replace(VERSION, version)
 
     sizes = {name: os.path.getsize(os.path.join(site, name)) for name in FETCHED}
     files = '<script type="application/json" id="files">%s</script>' % json.dumps(sizes)

@@ -10,7 +10,7 @@ if ! "$TAVOLIN_SOURCE_DIR/scripts/web-deps.sh" --cached >/dev/null; then
 fi
 start=$SECONDS
 TAVOLIN_WEB_CACHED=1 "$TAVOLIN_SOURCE_DIR/scripts/web-build.sh" "$TAVOLIN_WEB_PAGE" \
-  "$TAVOLIN_RES_DIR" "$TAVOLIN_ICON" "$TAVOLIN_POSTER"
+  "$TAVOLIN_RES_DIR" "$TAVOLIN_ICON" "$TAVOLIN_POSTER" "$TAVOLIN_VERSION"
 for name in index.html tavolin2.js tavolin2.wasm tavolin2.data tavolin2-standalone.html \
   poster.png favicon.png; do
   [[ -s $TAVOLIN_WEB_PAGE/$name ]] || { echo "FAIL: the page lacks $name"; exit 1; }

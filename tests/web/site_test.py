@@ -102,6 +102,9 @@ def test_landing(b, base):
     check(missing == [], "the credits name whom the message credits (%r lacks %s)"
           % (credits, missing))
     check("ESC" in b.evaluate("document.body.textContent"), "the page says what ESC does")
+    version = b.evaluate("document.getElementById('version').textContent")
+    check(version == os.environ["TAVOLIN_VERSION"],
+          "the page shows the project's version (%r)" % version)
 
     check(shown(b, "#poster") and b.evaluate("document.getElementById('poster').complete"),
           "the poster is shown")

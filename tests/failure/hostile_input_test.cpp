@@ -210,10 +210,14 @@ TEST_P(HostileInput, EndsAsTheRowSays)
     kill_child(child);
 }
 
-// The disk driver mixing as fast as it can, its output thrown away.
-const std::vector<std::string> full_speed_audio = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
-                                                   "SDL_DISKAUDIOFILE=/dev/null",
-                                                   "SDL_DISKAUDIODELAY=0"};
+// The disk driver mixing as fast as it can into a file in `dir`, which goes
+// with it (SDL2's driver, under sdl12-compat, takes no /dev/null; the run
+// writes some 10 MB a second).
+std::vector<std::string> full_speed_audio(const std::string& dir)
+{
+    return {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir + "/mix.raw",
+            "SDL_DISKAUDIODELAY=0"};
+}
 
 class MendedModule : public ::testing::TestWithParam<std::tuple<XmFault, Sdl>> {};
 
@@ -223,7 +227,7 @@ TEST_P(MendedModule, PlaysWithoutALine)
     TempDir dir;
     ASSERT_TRUE(write_res(dir.path + "/res"));
     write_bytes(dir.path + "/res/zozom.xm", hostile_xm(fault));
-    std::vector<std::string> env = full_speed_audio;
+    std::vector<std::string> env = full_speed_audio(dir.path);
     if (!add_sdl(env, sdl))
         GTEST_SKIP() << find_sdl(sdl).why_not;
     Child child = spawn({intro_binary()}, dir.path, env);

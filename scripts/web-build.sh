@@ -49,15 +49,18 @@ fi
 
 find "$out" -maxdepth 1 -type f -delete
 cp "$cross/tavolin2.wasm" "$cross/tavolin2.data" "$out/"
-# The data loader names its package with a random UUID, which only a cache
-# of packages (not used here) reads: one made from the data's hash instead
-# keeps the script the same from build to build.
+# Debian 12's data loader names its package with a random UUID, which only a
+# cache of packages (not used here) reads: one made from the data's hash
+# instead keeps the script the same from build to build. Debian 13's writes
+# none (or one made from the data's hash, where that cache is used).
 uuid=$(sha256sum "$cross/tavolin2.data" | cut -c1-32 |
   sed -E 's/(.{8})(.{4})(.{4})(.{4})(.{12})/\1-\2-\3-\4-\5/')
 uuid_field='"package_uuid": *"[0-9a-f-]{36}"'
-[[ $(grep -cE "$uuid_field" "$cross/tavolin2.js") -eq 1 ]] ||
-  { echo "web-build: tavolin2.js does not name its package's UUID once" >&2; exit 1; }
-sed -E "s/$uuid_field/\"package_uuid\": \"$uuid\"/" "$cross/tavolin2.js" >"$out/tavolin2.js"
+case $(grep -cE "$uuid_field" "$cross/tavolin2.js") in
+  0) cp "$cross/tavolin2.js" "$out/tavolin2.js" ;;
+  1) sed -E "s/$uuid_field/\"package_uuid\": \"$uuid\"/" "$cross/tavolin2.js" >"$out/tavolin2.js" ;;
+  *) echo "web-build: tavolin2.js names its package's UUID more than once" >&2; exit 1 ;;
+esac
 cp "$poster" "$out/poster.png"
 if [[ -s $icon ]]; then
   cp "$icon" "$out/favicon.png"

@@ -29,10 +29,17 @@ inside=/build/tavolin2-$arch
 work=$root$inside
 "${sudo[@]}" rm -rf "$work"
 "${sudo[@]}" mkdir -p "$work/src" "$work/out"
-# The files git knows or would add, as they are now in this tree.
-(cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
-  tar --null -T - -cf -) | "${sudo[@]}" tar -C "$work/src" -xf -
+# The files git knows or would add, as they are now in this tree; where the
+# tree is no checkout of its own (a source tarball unpacked, even inside
+# another checkout), everything but the build folders.
+if [[ -e $source_dir/.git ]]; then
+  (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
+    tar --null -T - -cf -) | "${sudo[@]}" tar -C "$work/src" -xf -
+else
+  tar -c -C "$source_dir" --exclude=./.git --exclude='./build' --exclude='./build-*' \
+    --exclude='./obj-*' -f - . | "${sudo[@]}" tar -C "$work/src" -xf -
+fi
 "$here/cross-chroot.sh" --run "$arch" env JOBS="$jobs" DEB_BUILD_OPTIONS=nocheck \
   "$inside/src/scripts/package.sh" binary "$inside/out" --host-arch="$arch" \
   --build-profiles=cross,nocheck >&2

@@ -32,6 +32,9 @@ installed=$(dpkg-query -W -f='${Status}' tavolin2 2>/dev/null || true)
 rm -rf "$out/autopkgtest"
 status=0
 "${sudo[@]}" autopkgtest --output-dir "$out/autopkgtest" "$dsc" "$deb" -- null || status=$?
+# Through sudo its output is root's: hand it back, so the build folder stays
+# the user's to remove.
+[[ ${#sudo[@]} -eq 0 || ! -e $out/autopkgtest ]] || "${sudo[@]}" chown -R "$(id -u):$(id -g)" "$out/autopkgtest"
 if [[ $installed != "install ok installed" ]]; then
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 \
     purge -y -qq tavolin2 >/dev/null

@@ -4,6 +4,7 @@
 #               through its launcher, as the installed command starts it
 #   make test   the same set-up with the test packages, then every test, headless
 # and the others:
+#   make build          the set-up of make run and the plain build, not started
 #   make bench          the frame benchmarks, built for speed in build-bench/
 #   make package        the Debian package, build/tavolin2_<version>_<arch>.deb
 #   make package ARCH=arm64 (or armhf)  the same cross-built for that machine,
@@ -16,10 +17,15 @@
 #   make video          the intro as a 1080p video, build/video/tavolin2.mp4
 #   make test-sanitize  every test again under ASan and UBSan, in build-sanitize/
 #   make release        all of the above that ships, byte for byte reproducible, with
-#                       SHA256SUMS, in build/release/tavolin2-<version>/
+#                       SHA256SUMS, in build/release/tavolin2-<version>/: a package
+#                       for each of RELEASE_ARCHES (this machine's, arm64, armhf)
 #   make release-check  two releases from two clones, compared file by file
+#   make clean          removes build/, build-bench/, build-sanitize/ and
+#                       build-release-check/
+# BUILD names the build folder (build), JOBS the compiler jobs (every core).
 # Every configure step names the options its folder needs, so build/ holds the
-# plain build after run, build and package, and the tested one after test.
+# plain build after run and build, and the tested one after test; the packages
+# build in copies of the tree, in build/package-tree/ and the cross chroots.
 BUILD ?= build
 BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -157,4 +163,4 @@ release-deps:
 	scripts/windows-deps.sh >/dev/null
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) build-sanitize
+	rm -rf $(BUILD) $(BENCH_BUILD) build-sanitize build-release-check

@@ -8,8 +8,9 @@
 # dpkg-buildpackage writes beside the tree it builds and leaves its own
 # folders in it, so it builds a copy under OUT/package-tree, removed
 # afterwards; the tree itself stays as it was. The copy holds what git tracks
-# and what it does not ignore, or everything but the build folders outside a
-# git checkout (an unpacked source tarball).
+# and what it does not ignore, or everything but the build folders where the
+# tree is no checkout of its own (a source tarball unpacked, even inside
+# another checkout).
 # Usage: scripts/package.sh binary|full|source OUT [dpkg-buildpackage option...]
 #   JOBS  compiler jobs (the build's own share of the cores by default)
 set -euo pipefail
@@ -30,7 +31,7 @@ work=$out/package-tree
 tree=$work/tavolin2-$version
 rm -rf "$work"
 mkdir -p "$tree"
-if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if [[ -e $root/.git ]]; then
   (cd "$root" && git ls-files -z --cached --others --exclude-standard |
      while IFS= read -r -d '' file; do [[ -e $file ]] && printf '%s\0' "$file"; done |
      tar -c --null -T - -f -) | tar -x -C "$tree"

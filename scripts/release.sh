@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Makes a release of the commit checked out, everything in one folder:
 #   BUILD/release/tavolin2-VERSION/
-#     tavolin2_VERSION-*_ARCH.deb    the Debian package of each architecture
+#     tavolin2_VERSION_ARCH.deb      the Debian package of each architecture
 #     tavolin2-VERSION-windows.zip   make windows
 #     tavolin2-VERSION-web.zip       make web: the site, under one folder
 #     tavolin2-VERSION-1080p.mp4     make video
@@ -14,7 +14,8 @@
 # (SOURCE_DATE_EPOCH; the package's, debian/changelog's), and the time zone,
 # locale and umask are fixed here.
 # Usage: scripts/release.sh [BUILD [ARCH...]]   (make release)
-#   BUILD  the build folder (build); ARCH the packages' architectures (amd64)
+#   BUILD  the build folder (build); ARCH the packages' architectures (this
+#   machine's alone; make release names it, arm64 and armhf)
 #   TAVOLIN_RELEASE_DIRTY=1 releases a tree with uncommitted changes anyway
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

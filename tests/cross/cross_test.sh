@@ -30,13 +30,17 @@ root=$("$scripts/cross-chroot.sh" --cached "$arch" 2>&1) ||
     skip "$root (make test's set-up and make package ARCH=$arch make it)"
 in_chroot() { "$scripts/cross-chroot.sh" --run "$arch" "$@"; }
 jobs=${JOBS:-4}
+# The chroot is shared by every clone using the cache, and this test installs
+# and purges the package in it: one such test at a time for each chroot.
+exec 8>"$root.test-lock"
+flock 8
+tree=/build/test-$arch
 
 out=$work/out
-"$scripts/cross-build.sh" --cached "$arch" "$out" >"$work/build.log" 2>&1 ||
+TAVOLIN_CROSS_TREE=$tree "$scripts/cross-build.sh" --cached "$arch" "$out" >"$work/build.log" 2>&1 ||
     { cat "$work/build.log"; fail "the $arch package build failed"; finish; }
 pass "the $arch package: $(grep -o 'built in .*' "$work/build.log")"
 deb=$(ls "$out"/tavolin2_*_"$arch".deb)
-tree=/build/tavolin2-$arch
 
 # --- the package's files ---------------------------------------------------------
 JOBS=$jobs "$scripts/package.sh" binary "$work/native" >"$work/native.log" 2>&1 ||

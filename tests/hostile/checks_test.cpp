@@ -3,6 +3,11 @@
 // and the conversion that makes every BMP variant the same picture. In
 // process, on the SDL the tests link; the real program meets the same files
 // on both SDLs in failure/hostile_input_test.cpp.
+//
+// Index
+//   Checks       the picture and module tables, short and foreign files
+//   Mends        what the module mend rewrites and where, truncations, our own media
+//   Conversion   every BMP variant as the same slide and background, the picture mend
 #include "load/bmp_check.h"
 #include "load/picture_format.h"
 #include "load/xm_check.h"
@@ -23,6 +28,10 @@ FileBytes view(Bytes& b)
 {
     return {b.data(), b.size()};
 }
+
+//-----------------------------------------------------------------------------
+// Checks
+//-----------------------------------------------------------------------------
 
 struct BmpCase {
     const char* name;
@@ -177,7 +186,9 @@ TEST_P(XmCheck, AcceptsOrRefusesWithItsReason)
 INSTANTIATE_TEST_SUITE_P(Table, XmCheck, ::testing::ValuesIn(xm_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- mends --------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// Mends
+//-----------------------------------------------------------------------------
 
 struct MendCase {
     const char* name;
@@ -356,7 +367,9 @@ TEST(OwnMedia, PassEveryCheck)
     free_media_file(module);
 }
 
-// ---- conversion -------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// Conversion
+//-----------------------------------------------------------------------------
 
 // The picture's top-left 24 x 16 as the art spells it: '#' white, '.' red,
 // '?' anything else.

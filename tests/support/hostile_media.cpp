@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Hostile media: BMP headers of every kind and a one-sample XM module.
+// Hostile media: BMP headers of every kind, and XM modules each built around
+// one fault, from one sample played once to the songs the module mend is for.
+//
+// Index
+//   Pictures   hostile_art, hostile_bmp
+//   Modules    hostile_xm, xm_fault_name
 #include "support/hostile_media.h"
 
 #include <cstring>
 #include <iterator>
+
+//-----------------------------------------------------------------------------
+// Pictures
+//-----------------------------------------------------------------------------
 
 const char* const hostile_art = "########################"
                                 "#......................#"
@@ -162,7 +171,9 @@ Bytes hostile_bmp(const BmpSpec& s)
     return w;
 }
 
-// ---- modules ----------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// Modules
+//-----------------------------------------------------------------------------
 
 namespace {
 

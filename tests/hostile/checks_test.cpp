@@ -263,16 +263,40 @@ std::size_t first_instrument(const FileBytes& f)
     return first_pattern + le(f, first_pattern, 4) + le(f, first_pattern + 7, 2);
 }
 
+// A jump past the song's end in a row that also breaks goes to the restart
+// position, or to order 0 where that is past the end too; without the break
+// the player copes, and the jump stays as written.
 TEST(XmMends, AJumpPastTheEndGoesToTheRestartPosition)
 {
-    FileBytes file = owned_copy(hostile_xm(XmFault::jump_past_end));
-    Why why;
-    ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended));
-    // Channel 0's cell: flags, note, instrument, effect B, its parameter.
+    struct JumpCase {
+        unsigned restart;
+        bool breaks;
+        XmMend outcome;
+        unsigned order; // the jump's parameter after the mend
+    };
+    const JumpCase cases[] = {
+        {0, true, XmMend::mended, 0},
+        {1, true, XmMend::mended, 1},
+        {7, true, XmMend::mended, 0},
+        {1, false, XmMend::untouched, 5},
+    };
+    // Channel 0's cell: flags, note, instrument, effect B, its parameter;
+    // channel 1's: flags, effect D, its parameter.
     const std::size_t cell = first_pattern + 9;
-    EXPECT_EQ(file.data[cell + 3], 0x0b);
-    EXPECT_EQ(file.data[cell + 4], 0) << "order 0, the restart position";
-    free_media_file(file);
+    for (const JumpCase& c : cases) {
+        SCOPED_TRACE("restart " + std::to_string(c.restart) + (c.breaks ? ", break" : ""));
+        Bytes bytes = hostile_xm(XmFault::jump_past_end);
+        ASSERT_EQ(bytes[cell + 6], 0x0d);
+        bytes[66] = std::uint8_t(c.restart);
+        if (!c.breaks)
+            bytes[cell + 6] = 0;
+        FileBytes file = owned_copy(bytes);
+        Why why;
+        EXPECT_EQ(int(mend_xm(file, why)), int(c.outcome)) << why.text;
+        EXPECT_EQ(file.data[cell + 3], 0x0b);
+        EXPECT_EQ(file.data[cell + 4], c.order);
+        free_media_file(file);
+    }
 }
 
 // The loop fields of the one sample after the mend: start, length, loop type.

@@ -202,6 +202,7 @@ const MendCase mend_cases[] = {
     {"empty_instrument_unplayed", XmFault::empty_instrument_unplayed, XmMend::untouched},
     {"table_past_samples", XmFault::table_past_samples, XmMend::mended},
     {"table_past_full_instrument", XmFault::table_past_full_instrument, XmMend::refused},
+    {"table_past_short_header", XmFault::table_past_short_header, XmMend::refused},
     {"instrument_past_count", XmFault::instrument_past_count, XmMend::untouched},
     {"note_past_table", XmFault::note_past_table, XmMend::untouched},
     {"jump_past_end", XmFault::jump_past_end, XmMend::mended},

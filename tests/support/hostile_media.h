@@ -62,6 +62,9 @@ enum class XmFault {
     ping_pong_one_byte,
     ping_pong_one_frame,
     ping_pong_odd_bytes,
+    // Note-to-sample entries past the samples of an instrument whose header
+    // stops after its fadeout, at 241 bytes: refused, not given a silent sample.
+    table_past_short_header,
 };
 Bytes hostile_xm(XmFault fault);
 // The fault's name, for test names: "empty_instrument".

@@ -6,6 +6,14 @@
 // The arrangement's promises are measured on renders: how far its loudness
 // moves, the lead over the pads, a breakdown without them, nothing above the
 // 22,050 Hz mix's reach.
+//
+// Index
+//   Fixture              the module, the work folder, the renders
+//   SDL_mixer            the intro's own player, loud but unclipped
+//   libopenmpt, libxmp   two other players agree on length and level
+//   The arrangement      loudness, lead, breakdown, no verbatim repeats, bandwidth
+//   mixrender            one turn of the loop
+//   xmgen                the same bytes every run, the song file's errors
 #include "support/disk_audio.h"
 #include "support/process.h"
 
@@ -30,6 +38,10 @@
 #include <unistd.h>
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// Fixture
+//-----------------------------------------------------------------------------
 
 namespace fs = std::filesystem;
 
@@ -82,7 +94,9 @@ class Music : public ::testing::Test {
     void TearDown() override { fs::remove_all(work_dir); }
 };
 
-// ------------------------------------------------------------- SDL_mixer ---
+//-----------------------------------------------------------------------------
+// SDL_mixer
+//-----------------------------------------------------------------------------
 
 // Plays the module looping, as the intro does, through the classic disk
 // driver, which mixes as fast as it can: in a second or two of wall time it
@@ -144,7 +158,9 @@ TEST_F(Music, PlaysThroughSdlMixerLoudButUnclipped)
             << "quiet at " << (at - first) / second << " s";
 }
 
-// ---------------------------------------------------- libopenmpt, libxmp ---
+//-----------------------------------------------------------------------------
+// libopenmpt, libxmp
+//-----------------------------------------------------------------------------
 
 double openmpt_seconds(const std::string& info)
 {
@@ -194,7 +210,9 @@ TEST_F(Music, OpenmptAndXmpRendersAreLoudButUnclipped)
     }
 }
 
-// ------------------------------------------------------- the arrangement ---
+//-----------------------------------------------------------------------------
+// The arrangement
+//-----------------------------------------------------------------------------
 
 // A WAV file's frames, its channels averaged; rate from its header.
 struct Sound {
@@ -374,7 +392,9 @@ TEST_F(Music, LittleAboveElevenKilohertz)
     EXPECT_LT(share_above_db(s, 11000), -40.0);
 }
 
-// ----------------------------------------------------------- mixrender ---
+//-----------------------------------------------------------------------------
+// mixrender
+//-----------------------------------------------------------------------------
 
 // The render through SDL_mixer is one turn of the intro's loop: as long as
 // the song (no silence after it that the intro never plays), ending in sound.
@@ -394,7 +414,9 @@ TEST_F(Music, MixrenderWritesOneTurnOfTheLoop)
     EXPECT_LT(last - s.mono.rbegin(), s.rate / 20) << "silence at the end";
 }
 
-// ------------------------------------------------------------- xmgen ---
+//-----------------------------------------------------------------------------
+// xmgen
+//-----------------------------------------------------------------------------
 
 TEST_F(Music, GenerationIsDeterministic)
 {

@@ -76,9 +76,9 @@ std::string file_bytes(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Format and size, a row per role and a case per file.
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 
 // The background is blitted opaque, so 5-6-5 costs nothing in looks; a slide
 // is blended, and SDL blends a 16-bit source with only 5 bits of alpha.
@@ -135,9 +135,9 @@ INSTANTIATE_TEST_SUITE_P(Res, PictureFile, testing::ValuesIn(picture_cases()),
                              return name.substr(0, name.find('.'));
                          });
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Content
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 TEST(Pictures, BackgroundRepaintsEveryPixelOfTheWindowAsStored)
 {
     SDL_Surface* back = load(res_dir + "/back.dat");
@@ -167,10 +167,10 @@ TEST(Pictures, SlidesAreSixteenDistinctPicturesWithManyColours)
     }
 }
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Each slide's fade-in as the program draws it: the background blitted, then
 // slideshow_step, on the dummy driver's 16-bit window, from alpha 1 to 255.
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 class SlideFade : public testing::TestWithParam<int> {
   protected:
     void SetUp() override
@@ -233,9 +233,9 @@ INSTANTIATE_TEST_SUITE_P(Res, SlideFade, testing::Range(0, 16),
                              return "sl" + std::to_string(info.param);
                          });
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // Determinism: two fresh runs and the build's own res/ hold the same bytes.
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
 {
     std::string dirs[2];

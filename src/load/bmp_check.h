@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What the intro accepts as a picture, judged from the BMP's header before
-// SDL's loader sees the file, and again from the surface it loaded.
+// SDL's loader sees the file and mended in memory where the two SDLs would
+// read it differently, then judged again from the surface it loaded.
 #pragma once
 
 #include "load/media_file.h"
@@ -10,9 +11,10 @@
 enum class PictureRole { background, slide };
 
 // True when the file is a BMP the intro can use in that role: a width and a
-// height that are not zero and fit the window (the background exactly
-// 320 x 240), a depth and a palette SDL reads, and the pixels it declares
-// inside the file. Otherwise why says what is wrong.
+// height that are not zero and fit the window (the background exactly the
+// window's size), a depth and a palette SDL reads, colour masks both SDLs read
+// alike, and the pixels it declares inside the file (run-length ones at least
+// starting there). Otherwise why says what is wrong.
 bool check_bmp(const FileBytes& file, PictureRole role, Why& why);
 // For a file check_bmp accepted: rewrites in memory a picture the two SDLs
 // read differently into the form both read alike. A palette picture whose

@@ -318,7 +318,7 @@ bool with_silent_samples(FileBytes& f, const XmInstrument* list, std::uint32_t c
         from = in.data_end;
     }
     to = put_bytes(out, to, f.data + from, f.size - from);
-    std::free(f.data);
+    free_media_file(f);
     f = {out, to};
     return true;
 }

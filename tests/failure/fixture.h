@@ -18,7 +18,9 @@
 #include "support/media.h"
 #include "support/process.h"
 
-// ---- folders --------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// Folders
+//-----------------------------------------------------------------------------
 
 // A fresh directory under $TMPDIR, removed (with everything in it) by the
 // destructor.
@@ -30,7 +32,9 @@ struct TempDir {
     TempDir& operator=(const TempDir&) = delete;
 };
 
-// ---- child processes ------------------------------------------------------
+//-----------------------------------------------------------------------------
+// Child processes
+//-----------------------------------------------------------------------------
 
 // spawn, wait_exit, wait_or_kill, hang_limit and the rest are the tests'
 // common runner, support/process.h.
@@ -61,7 +65,9 @@ std::string sdl_case_name(const Info& info)
     return sdl_name(info.param);
 }
 
-// ---- Xvfb -----------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// Xvfb
+//-----------------------------------------------------------------------------
 
 // A private X server on a display number it picks itself, started with
 // -noreset so that quick reconnects do not race a server reset.

@@ -3,6 +3,11 @@
 // and the conversion that makes every BMP variant the same picture. In
 // process, on the SDL the tests link; the real program meets the same files
 // on both SDLs in failure/hostile_input_test.cpp.
+//
+// Index
+//   Checks       the picture and module tables, short and foreign files
+//   Mends        what the module mend rewrites and where, truncations, our own media
+//   Conversion   every BMP variant as the same slide and background, the picture mend
 #include "load/bmp_check.h"
 #include "load/picture_format.h"
 #include "load/xm_check.h"
@@ -23,6 +28,10 @@ FileBytes view(Bytes& b)
 {
     return {b.data(), b.size()};
 }
+
+//-----------------------------------------------------------------------------
+// Checks
+//-----------------------------------------------------------------------------
 
 struct BmpCase {
     const char* name;
@@ -177,7 +186,9 @@ TEST_P(XmCheck, AcceptsOrRefusesWithItsReason)
 INSTANTIATE_TEST_SUITE_P(Table, XmCheck, ::testing::ValuesIn(xm_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// ---- mends --------------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// Mends
+//-----------------------------------------------------------------------------
 
 struct MendCase {
     const char* name;
@@ -191,6 +202,7 @@ const MendCase mend_cases[] = {
     {"empty_instrument_unplayed", XmFault::empty_instrument_unplayed, XmMend::untouched},
     {"table_past_samples", XmFault::table_past_samples, XmMend::mended},
     {"table_past_full_instrument", XmFault::table_past_full_instrument, XmMend::refused},
+    {"table_past_short_header", XmFault::table_past_short_header, XmMend::refused},
     {"instrument_past_count", XmFault::instrument_past_count, XmMend::untouched},
     {"note_past_table", XmFault::note_past_table, XmMend::untouched},
     {"jump_past_end", XmFault::jump_past_end, XmMend::mended},
@@ -252,16 +264,40 @@ std::size_t first_instrument(const FileBytes& f)
     return first_pattern + le(f, first_pattern, 4) + le(f, first_pattern + 7, 2);
 }
 
+// A jump past the song's end in a row that also breaks goes to the restart
+// position, or to order 0 where that is past the end too; without the break
+// the player copes, and the jump stays as written.
 TEST(XmMends, AJumpPastTheEndGoesToTheRestartPosition)
 {
-    FileBytes file = owned_copy(hostile_xm(XmFault::jump_past_end));
-    Why why;
-    ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended));
-    // Channel 0's cell: flags, note, instrument, effect B, its parameter.
+    struct JumpCase {
+        unsigned restart;
+        bool breaks;
+        XmMend outcome;
+        unsigned order; // the jump's parameter after the mend
+    };
+    const JumpCase cases[] = {
+        {0, true, XmMend::mended, 0},
+        {1, true, XmMend::mended, 1},
+        {7, true, XmMend::mended, 0},
+        {1, false, XmMend::untouched, 5},
+    };
+    // Channel 0's cell: flags, note, instrument, effect B, its parameter;
+    // channel 1's: flags, effect D, its parameter.
     const std::size_t cell = first_pattern + 9;
-    EXPECT_EQ(file.data[cell + 3], 0x0b);
-    EXPECT_EQ(file.data[cell + 4], 0) << "order 0, the restart position";
-    free_media_file(file);
+    for (const JumpCase& c : cases) {
+        SCOPED_TRACE("restart " + std::to_string(c.restart) + (c.breaks ? ", break" : ""));
+        Bytes bytes = hostile_xm(XmFault::jump_past_end);
+        ASSERT_EQ(bytes[cell + 6], 0x0d);
+        bytes[66] = std::uint8_t(c.restart);
+        if (!c.breaks)
+            bytes[cell + 6] = 0;
+        FileBytes file = owned_copy(bytes);
+        Why why;
+        EXPECT_EQ(int(mend_xm(file, why)), int(c.outcome)) << why.text;
+        EXPECT_EQ(file.data[cell + 3], 0x0b);
+        EXPECT_EQ(file.data[cell + 4], c.order);
+        free_media_file(file);
+    }
 }
 
 // The loop fields of the one sample after the mend: start, length, loop type.
@@ -356,7 +392,9 @@ TEST(OwnMedia, PassEveryCheck)
     free_media_file(module);
 }
 
-// ---- conversion -------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// Conversion
+//-----------------------------------------------------------------------------
 
 // The picture's top-left 24 x 16 as the art spells it: '#' white, '.' red,
 // '?' anything else.

@@ -1,9 +1,18 @@
 // SPDX-License-Identifier: MIT
-// Hostile media: BMP headers of every kind and a one-sample XM module.
+// Hostile media: BMP headers of every kind, and XM modules each built around
+// one fault, from one sample played once to the songs the module mend is for.
+//
+// Index
+//   Pictures   hostile_art, hostile_bmp
+//   Modules    hostile_xm, xm_fault_name
 #include "support/hostile_media.h"
 
 #include <cstring>
 #include <iterator>
+
+//-----------------------------------------------------------------------------
+// Pictures
+//-----------------------------------------------------------------------------
 
 const char* const hostile_art = "########################"
                                 "#......................#"
@@ -162,7 +171,9 @@ Bytes hostile_bmp(const BmpSpec& s)
     return w;
 }
 
-// ---- modules ----------------------------------------------------------------
+//-----------------------------------------------------------------------------
+// Modules
+//-----------------------------------------------------------------------------
 
 namespace {
 
@@ -180,6 +191,7 @@ struct XmInstrument {
     XmSample sample;
     bool envelopes = false;  // volume (4 points, sustain) and panning envelopes on
     unsigned note_table = 0; // every note's sample index
+    unsigned header_size = 263; // 241 to 263: fewer of the reserved bytes after the fadeout
 };
 
 struct XmCell {
@@ -258,7 +270,7 @@ void put_instrument(Bytes& w, const XmInstrument& in)
         put16(w, 0);
         return;
     }
-    put32(w, 263);
+    put32(w, in.header_size);
     put_text(w, "square", 22);
     put8(w, 0);
     put16(w, unsigned(in.samples));
@@ -275,7 +287,7 @@ void put_instrument(Bytes& w, const XmInstrument& in)
     put8(w, in.envelopes ? 1 : 0);
     put_zeros(w, 4);
     put16(w, in.envelopes ? 512 : 0); // fadeout
-    put_zeros(w, 22);
+    put_zeros(w, in.header_size - 241);
     const XmSample& s = in.sample;
     for (int i = 0; i < in.samples; ++i) {
         put32(w, s.stored_bytes != 0 ? s.stored_bytes : s.bytes);
@@ -365,6 +377,8 @@ XmSong song_for(XmFault fault)
         return envelope_then(
             3,
             {.samples = 16, .sample = {.bytes = 8, .loop_length = 8}, .note_table = past_samples});
+    case XmFault::table_past_short_header:
+        return envelope_then(3, {.note_table = past_samples, .header_size = 241});
     case XmFault::instrument_past_count: {
         XmSong song = envelope_then(3, {});
         for (XmCell& c : song.cells)
@@ -449,8 +463,9 @@ std::string xm_fault_name(XmFault fault)
         "ping_pong_one_byte",
         "ping_pong_one_frame",
         "ping_pong_odd_bytes",
+        "table_past_short_header",
     };
-    static_assert(std::size(names) == std::size_t(XmFault::ping_pong_odd_bytes) + 1,
+    static_assert(std::size(names) == std::size_t(XmFault::table_past_short_header) + 1,
                   "a name for every fault");
     return names[int(fault)];
 }

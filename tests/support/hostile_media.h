@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Hostile and odd media made to order: BMP files with any header the format
-// allows, good or bad, and a small XM module with one sample, spoiled in one
-// chosen way. The pictures' pixels come from a string-art picture of two
-// colours, so every variant that loads holds the same picture.
+// allows, good or bad, and small XM modules, each spoiled in one chosen way.
+// The pictures' pixels come from a string-art picture of two colours, so
+// every variant that loads holds the same picture.
 #pragma once
 
 #include "le_bytes.h"
@@ -37,9 +37,9 @@ struct BmpSpec {
 // The art, scaled up to the given size by repeating it, as a BMP file.
 Bytes hostile_bmp(const BmpSpec& layout);
 
-// Modules: one pattern of plain notes, spoiled in one chosen way. The first
-// five are refused by the check; the rest pass it, and some of them reach a
-// fault of the module player unless they are mended first.
+// Modules: one pattern of plain notes, spoiled in one chosen way. none plays;
+// the five after it are refused by the check; the rest pass it, and some of
+// them reach a fault of the module player unless they are mended first.
 enum class XmFault {
     none,        // plays
     mp3_sync,    // starts with FF FF, as an MP3 frame would
@@ -62,6 +62,9 @@ enum class XmFault {
     ping_pong_one_byte,
     ping_pong_one_frame,
     ping_pong_odd_bytes,
+    // Note-to-sample entries past the samples of an instrument whose header
+    // stops after its fadeout, at 241 bytes: refused, not given a silent sample.
+    table_past_short_header,
 };
 Bytes hostile_xm(XmFault fault);
 // The fault's name, for test names: "empty_instrument".

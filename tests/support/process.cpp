@@ -175,11 +175,15 @@ std::optional<int> wait_exit(Child& child, std::chrono::milliseconds timeout)
         const pid_t r = waitpid(child.pid, &status, WNOHANG);
         if (r == child.pid) {
             child.pid = -1;
-            // The pipes may still hold the last lines.
-            for (int fd : {child.stderr_fd, child.stdout_fd})
-                if (fd >= 0)
-                    fcntl(fd, F_SETFL, 0);
+            // The pipes may still hold the last lines: read to their end, but
+            // within the time limit, as something the child left running may
+            // hold them open.
             drain_stderr(child);
+            while ((child.stderr_fd >= 0 || child.stdout_fd >= 0)
+                   && std::chrono::steady_clock::now() <= end) {
+                usleep(5000);
+                drain_stderr(child);
+            }
             return status;
         }
         if (std::chrono::steady_clock::now() > end)

@@ -16,13 +16,13 @@ extern "C" {
 
 namespace {
 
-constexpr int samples = 882; // one frame at 22,050 Hz
+constexpr int samples = mix_rate / frames_per_second; // one frame's sound
 constexpr std::int16_t full = 20000;
 
 // One frame of a constant signal through the fade; returns both channels.
 std::vector<std::int16_t> faded(int frame, int total)
 {
-    std::vector<std::int16_t> sound(2 * samples, full);
+    std::vector<std::int16_t> sound(mix_channels * samples, full);
     sound[1] = -full; // the right channel's first sample, negative
     fade_sound_end(sound.data(), samples, frame, total);
     return sound;
@@ -98,14 +98,17 @@ TEST(VideoFade, Mp4EndsInSilence)
         }
     }));
     constexpr int rate = 48000;
-    ASSERT_GE(left.size(), std::size_t(frames / 25 * rate) - rate / 25);
+    ASSERT_GE(left.size(),
+              std::size_t(frames / frames_per_second * rate) - rate / frames_per_second);
     const auto loudest = [&](std::size_t from, std::size_t to) {
         float m = 0;
         for (std::size_t i = from; i < to && i < left.size(); ++i)
             m = std::max(m, std::abs(left[i]));
         return m;
     };
-    const std::size_t fade_start = left.size() - std::size_t(fade_frames) * rate / 25;
+    const std::size_t fade_start =
+        left.size() - std::size_t(fade_frames) * rate / frames_per_second;
     EXPECT_GT(loudest(fade_start - rate, fade_start), 0.05f) << "the music plays before the fade";
-    EXPECT_LT(loudest(left.size() - rate / 25, left.size()), 0.002f) << "the last frame is silent";
+    EXPECT_LT(loudest(left.size() - rate / frames_per_second, left.size()), 0.002f)
+        << "the last frame is silent";
 }

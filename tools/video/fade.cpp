@@ -17,8 +17,8 @@ void fade_sound_end(std::int16_t* sound, int samples, int frame, int total)
     for (int i = 0; i < samples; ++i, --left) {
         const double t = length > 0 ? double(left) / double(length) : 0.0;
         const double gain = t * t;
-        for (int c = 0; c < 2; ++c) {
-            std::int16_t& v = sound[2 * i + c];
+        for (int c = 0; c < mix_channels; ++c) {
+            std::int16_t& v = sound[mix_channels * i + c];
             v = std::int16_t(double(v) * gain);
         }
     }

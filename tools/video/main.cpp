@@ -289,7 +289,7 @@ static bool report_interrupted(const VideoOptions& opt)
 // The frames one by one, each picture with a frame period of sound.
 static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const VideoOptions& opt)
 {
-    std::array<std::int16_t, 2 * samples_per_frame> sound = {};
+    std::array<std::int16_t, samples_per_frame* mix_channels> sound = {};
     Progress progress;
     progress.terminal = isatty(STDERR_FILENO) == 1;
     progress.start = progress.last = std::chrono::steady_clock::now();

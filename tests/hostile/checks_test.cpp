@@ -423,12 +423,6 @@ SDL_Surface* load(const BmpSpec& layout)
     return SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
 }
 
-void PrintTo(const BmpSpec& s, std::ostream* out)
-{
-    *out << s.bits << "-bit" << (s.alpha_mask ? " with alpha" : "")
-         << (s.height < 0 ? " top-down" : "");
-}
-
 class Conversion : public ::testing::TestWithParam<BmpSpec> {};
 
 TEST_P(Conversion, EveryVariantBecomesTheSameOpaqueSlide)

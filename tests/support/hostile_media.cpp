@@ -3,12 +3,14 @@
 // one fault, from one sample played once to the songs the module mend is for.
 //
 // Index
-//   Pictures   hostile_art, hostile_bmp
-//   Modules    hostile_xm, xm_fault_name
+//   Pictures   hostile_art, hostile_bmp, PrintTo
+//   Modules    hostile_xm, xm_fault_name, PrintTo
 #include "support/hostile_media.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <ostream>
 
 //-----------------------------------------------------------------------------
 // Pictures
@@ -169,6 +171,25 @@ Bytes hostile_bmp(const BmpSpec& s)
     const std::uint32_t size = std::uint32_t(w.size());
     std::memcpy(&w[2], &size, 4);
     return w;
+}
+
+void PrintTo(const BmpSpec& s, std::ostream* out)
+{
+    *out << s.bits << "-bit";
+    if (s.width != 0 || s.height != 0)
+        *out << ' ' << (s.width != 0 ? s.width : art_width()) << 'x'
+             << std::abs(s.height != 0 ? s.height : art_height());
+    *out << (s.rle ? " RLE" : "") << (s.alpha_mask ? " with alpha" : "")
+         << (s.red_mask != 0 ? " with colour masks" : "") << (s.height < 0 ? " top-down" : "");
+    if (s.stored_width != as_drawn || s.stored_height != as_drawn)
+        *out << " stored as " << (s.stored_width != as_drawn ? s.stored_width : 0) << 'x'
+             << (s.stored_height != as_drawn ? s.stored_height : 0);
+    if (s.colours_used != 0)
+        *out << ", " << s.colours_used << " colours";
+    if (s.info_size != 0)
+        *out << ", a " << s.info_size << "-byte header";
+    if (s.cut_to != 0)
+        *out << ", cut to " << s.cut_to << " bytes";
 }
 
 //-----------------------------------------------------------------------------
@@ -468,4 +489,9 @@ std::string xm_fault_name(XmFault fault)
     static_assert(std::size(names) == std::size_t(XmFault::table_past_short_header) + 1,
                   "a name for every fault");
     return names[int(fault)];
+}
+
+void PrintTo(XmFault fault, std::ostream* out)
+{
+    *out << xm_fault_name(fault);
 }

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 // Two colours every BMP depth stores exactly: white ('#') and red ('.').
@@ -36,6 +37,8 @@ struct BmpSpec {
 
 // The art, scaled up to the given size by repeating it, as a BMP file.
 Bytes hostile_bmp(const BmpSpec& layout);
+// The layout in words, as a test row shows it: "8-bit RLE top-down".
+void PrintTo(const BmpSpec& layout, std::ostream* out);
 
 // Modules: one pattern of plain notes, spoiled in one chosen way. none plays;
 // the five after it are refused by the check; the rest pass it, and some of
@@ -69,3 +72,4 @@ enum class XmFault {
 Bytes hostile_xm(XmFault fault);
 // The fault's name, for test names: "empty_instrument".
 std::string xm_fault_name(XmFault fault);
+void PrintTo(XmFault fault, std::ostream* out);

@@ -451,6 +451,11 @@ std::string prepare_folder(const BadInput& c)
     return folder;
 }
 
+void PrintTo(const BadInput& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class BadInputTest : public ::testing::TestWithParam<BadInput> {};
 
 } // namespace

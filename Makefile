@@ -5,6 +5,10 @@
 #   make test   the same set-up with the test packages, then every test, headless
 # and the others:
 #   make build          the set-up of make run and the plain build, not started
+#   make check          the quick tests (ctest label "quick"): the in-process
+#                       suites and the real program on a private Xvfb, about a
+#                       minute; installs only the build and test packages and
+#                       fetches no library or chroot
 #   make bench          the frame benchmarks, built for speed in build-bench/
 #   make package        the Debian package, build/tavolin2_<version>_<arch>.deb
 #   make package ARCH=arm64 (or armhf)  the same cross-built for that machine,
@@ -33,6 +37,7 @@ MAKEFLAGS += --no-print-directory
 
 PLAIN = -DBUILD_TESTING=OFF -DTAVOLIN_BENCHMARKS=OFF -DTAVOLIN_VIDEO=OFF
 TESTED = -DBUILD_TESTING=ON -DTAVOLIN_BENCHMARKS=ON -DTAVOLIN_VIDEO=ON
+CHECKED = -DBUILD_TESTING=ON -DTAVOLIN_BENCHMARKS=OFF -DTAVOLIN_VIDEO=OFF
 # ctest's summary names skipped tests without saying why; the JUnit report
 # keeps their output, and scripts/skipped-tests.sh prints each one's reason.
 # $(call ctest,FOLDER,HOW): the tests of FOLDER, chosen by --test-dir or --preset.
@@ -42,9 +47,9 @@ ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOB
 	status=$$?; scripts/skipped-tests.sh $(1)/$(REPORT); exit $$status
 REPORT = Testing/junit.xml
 
-.PHONY: run build test test-sanitize bench package source-package package-check windows web video \
+.PHONY: run build check test test-sanitize bench package source-package package-check windows web video \
 	release release-check clean
-.PHONY: deps package-deps test-deps bench-deps windows-deps web-deps video-deps release-deps cross-deps
+.PHONY: deps check-deps package-deps test-deps bench-deps windows-deps web-deps video-deps release-deps cross-deps
 
 # The launcher set for the build tree (build/run/tavolin2): on sdl12-compat the
 # window as large as fits, each pixel a sharp square; build/tavolin2 is the
@@ -55,6 +60,13 @@ run: build
 build: deps
 	cmake -S . -B $(BUILD) $(PLAIN)
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The quick tests alone, for the loop of changing a line and checking it; the
+# tests they leave out are labelled for what they need (tests/CMakeLists.txt).
+check: check-deps
+	cmake -S . -B $(BUILD) $(CHECKED)
+	cmake --build $(BUILD) -j $(JOBS)
+	$(call ctest,$(BUILD),--test-dir $(BUILD) -L '^quick$$')
 
 test: test-deps
 	cmake -S . -B $(BUILD) $(TESTED)
@@ -124,6 +136,9 @@ release-check: release-deps
 
 deps:
 	scripts/install-deps.sh packages-build.txt
+
+check-deps:
+	scripts/install-deps.sh packages-build.txt packages-test.txt
 
 package-deps:
 	scripts/install-deps.sh --build-dep

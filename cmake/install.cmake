@@ -40,11 +40,13 @@ set(TAVOLIN_COMMAND_TO_PROGRAMS ..)
 configure_file(${packaging}/tavolin2-launcher.in ${CMAKE_BINARY_DIR}/run/tavolin2 @ONLY
                FILE_PERMISSIONS ${TAVOLIN_MODE_0755})
 
+# The manual page's header names the project's version.
+configure_file(${packaging}/tavolin2.6 ${staged}/tavolin2.6 @ONLY)
 set(TAVOLIN_MAN_PAGE ${staged}/tavolin2.6.gz)
 add_custom_command(
   OUTPUT ${TAVOLIN_MAN_PAGE}
-  COMMAND gzip -9n -c ${packaging}/tavolin2.6 > ${TAVOLIN_MAN_PAGE}
-  DEPENDS ${packaging}/tavolin2.6
+  COMMAND gzip -9n -c ${staged}/tavolin2.6 > ${TAVOLIN_MAN_PAGE}
+  DEPENDS ${staged}/tavolin2.6
   COMMENT "Compressing the manual page")
 add_custom_target(man ALL DEPENDS ${TAVOLIN_MAN_PAGE})
 

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The toolkit behind picture.h: filtering, camera, noise, the 5-6-5 ordered
-// dither and the writers (BMPs by hand, PNG through stb_image_write).
+// dither and the BMP writers, by hand (the PNG writer is png565.cpp's).
 #include "picture.h"
 
 #include "le_bytes.h"
 
 #include <cstdio>
-#include <stb/stb_image_write.h>
 
 namespace pic {
 
@@ -143,17 +142,6 @@ int quantize(double v, int levels, double threshold)
     return q < 0 ? 0 : q > levels ? levels : q;
 }
 
-// The 8-bit channels of a 5-6-5 pixel, widened so that the top bits are the
-// stored ones: a truncating conversion gives back the same pixel.
-struct Rgb8 {
-    unsigned r, g, b;
-};
-Rgb8 widen_565(std::uint16_t v)
-{
-    unsigned r = v >> 11, g = (v >> 5) & 63, b = v & 31;
-    return {r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2};
-}
-
 // File header and BITMAPINFOHEADER of a bottom-up BMP; the caller adds any
 // masks and the rows.
 void put_bmp_head(Bytes& b, int w, int h, int bits, std::uint32_t image_size)
@@ -235,18 +223,6 @@ bool write_bmp24(const std::string& path, int w, int h, const std::vector<std::u
             put8(b, 0);
     }
     return write_file(path, b);
-}
-
-bool write_png565(const std::string& path, int w, int h, const std::vector<std::uint16_t>& pix)
-{
-    Bytes rgb(std::size_t(w) * h * 3);
-    for (std::size_t i = 0; i < pix.size(); ++i) {
-        Rgb8 c = widen_565(pix[i]);
-        rgb[i * 3 + 0] = (unsigned char)c.r;
-        rgb[i * 3 + 1] = (unsigned char)c.g;
-        rgb[i * 3 + 2] = (unsigned char)c.b;
-    }
-    return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
 }
 
 } // namespace pic

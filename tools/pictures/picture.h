@@ -9,6 +9,7 @@
 #pragma once
 
 #include "geometry.h"
+#include "png565.h"
 
 #include <cmath>
 #include <cstdint>
@@ -220,7 +221,6 @@ bool write_bmp565(const std::string& path, int w, int h, const std::vector<std::
 // The slides are stored so: SDL blends a 24-bit source with all 8 bits of
 // alpha, a 16-bit one with only 5, and a fade of 32 steps shows.
 bool write_bmp24(const std::string& path, int w, int h, const std::vector<std::uint16_t>& pix);
-// A PNG of exactly what the screen shows: the 5-6-5 values widened to 8 bits.
-bool write_png565(const std::string& path, int w, int h, const std::vector<std::uint16_t>& pix);
+// PNGs of the same values: write_png565 in png565.h.
 
 } // namespace pic

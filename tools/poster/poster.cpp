@@ -4,18 +4,17 @@
 // not change when the first frames take its place.
 //   web_poster OUT.png   in a folder with res/, writes the frame as a PNG
 // The frame is composed off-screen with the intro's own frame steps, without
-// a window or sound, and widened from 5-6-5 to 8 bits a channel by repeating
-// each channel's top bits, as the browser back end widens what it puts on
-// the canvas.
+// a window or sound, and written through the picture tools' PNG writer, which
+// widens 5-6-5 to 8 bits a channel as the browser back end widens what it
+// puts on the canvas.
 #include "draw/pixel.h"
 #include "geometry.h"
 #include "intro.h"
+#include "png565.h"
 
-#include <stb_image_write.h>
-
-#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -24,21 +23,15 @@ namespace {
 // the video's poster shows too.
 constexpr int poster_frame = 528;
 
-std::vector<std::uint8_t> widened_rgb(const SDL_Surface* frame)
+// The frame's pixels, row after row without the surface's padding.
+std::vector<std::uint16_t> frame_pixels(const SDL_Surface* frame)
 {
-    std::vector<std::uint8_t> rgb;
-    rgb.reserve(std::size_t(window_width) * window_height * 3);
+    std::vector<std::uint16_t> pixels(std::size_t(window_width) * window_height);
     const auto* base = static_cast<const std::uint8_t*>(frame->pixels);
-    for (int y = 0; y < window_height; ++y) {
-        const auto* row = reinterpret_cast<const std::uint16_t*>(base + y * frame->pitch);
-        for (int x = 0; x < window_width; ++x) {
-            const unsigned r = row[x] >> 11, g = (row[x] >> 5) & 63, b = row[x] & 31;
-            rgb.push_back(std::uint8_t(r << 3 | r >> 2));
-            rgb.push_back(std::uint8_t(g << 2 | g >> 4));
-            rgb.push_back(std::uint8_t(b << 3 | b >> 2));
-        }
-    }
-    return rgb;
+    for (int y = 0; y < window_height; ++y)
+        std::memcpy(&pixels[std::size_t(y) * window_width], base + y * frame->pitch,
+                    std::size_t(window_width) * 2);
+    return pixels;
 }
 
 } // namespace
@@ -65,9 +58,7 @@ int main(int argc, char* argv[])
     for (int k = 0; ok && k <= poster_frame; ++k)
         compose_frame(s);
     if (ok) {
-        const std::vector<std::uint8_t> rgb = widened_rgb(frame);
-        ok = stbi_write_png(argv[1], window_width, window_height, 3, rgb.data(),
-                            window_width * 3) != 0;
+        ok = pic::write_png565(argv[1], window_width, window_height, frame_pixels(frame));
         if (!ok)
             std::fprintf(stderr, "web_poster: cannot write %s\n", argv[1]);
     }

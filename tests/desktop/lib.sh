@@ -1,8 +1,18 @@
 # SPDX-License-Identifier: MIT
 # Shared pieces of the desktop tests, sourced by the *_test.sh scripts: a
 # private Xvfb, the folder the intro runs in, starting it and finding its
-# window, screenshots. Expects TAVOLIN_BUILD_DIR (the build tree) and
-# TAVOLIN_TEST_TOOLS (where x_probe and shot_check live).
+# window, screenshots, and what a software centre finds of an installed tree.
+# Expects TAVOLIN_BUILD_DIR (the build tree), TAVOLIN_TEST_TOOLS (where x_probe
+# and shot_check live) and, for the AppStream checks, TAVOLIN_APPSTREAM_ID.
+#
+# Index
+#   Results      fail, pass, skip, need, use_sdl, finish
+#   The folder   res_folder, make_run_folder
+#   Time         now_us, seconds_since, until_passes
+#   The intro    start_intro, lead_in_left, wait_window, still_running_after,
+#                wait_exit, run_until_term, screenshot, run_from_root
+#   AppStream    summary_in, validate_metainfo, releases_of_changelog,
+#                check_appstream
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavolin2-test.XXXXXX")
 # Seconds to wait for what must happen (a server, a window, an exit) before
@@ -20,6 +30,7 @@ cleanup()
 }
 trap cleanup EXIT
 
+# --- results ------------------------------------------------------------------
 fail()
 {
     echo "FAIL: $*"
@@ -72,6 +83,7 @@ finish()
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
+# --- the folder ---------------------------------------------------------------
 # The real res/ when the build has made all seventeen pictures, otherwise the
 # tests' stand-in set.
 res_folder()
@@ -101,6 +113,7 @@ make_run_folder()
     echo "$run"
 }
 
+# --- time ---------------------------------------------------------------------
 # The clock in microseconds.
 now_us()
 {
@@ -132,6 +145,7 @@ until_passes()
     done
 }
 
+# --- the intro ----------------------------------------------------------------
 # The slides begin at frame 274 and frames are never faster than 40 ms, so
 # for the first 9 s after the intro starts (intro_started, from now_us) the
 # screen shows only the background and the scroller.
@@ -237,6 +251,7 @@ run_from_root()
         { fail "$label from /: exit status $exit_status"; cat "$work/run.err"; }
 }
 
+# --- AppStream ----------------------------------------------------------------
 # The one-line description in LANGUAGE (en, tr), as packaging/description.txt
 # gives it to every place that says what the intro is.
 summary_in()

@@ -5,8 +5,10 @@
 # the data folder first and sizes the window. Installed under /usr, as the
 # Debian package is, the command goes to games/, where Debian puts games; under
 # any other prefix to bin/. Also installed: res/, the hicolor icons, the manual
-# page, the documentation and the desktop entry. debian/ packages this tree.
+# page, the documentation, the desktop entry and the AppStream metainfo.
+# debian/ packages this tree.
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/metainfo.cmake)
 # Mode 0755, written out once: what the folders the install and the package
 # make take whatever the umask, and the build tree's launcher.
 set(TAVOLIN_MODE_0755
@@ -54,6 +56,7 @@ install(TARGETS tavolin2 window_scale RUNTIME DESTINATION ${TAVOLIN_INSTALL_PROG
 install(DIRECTORY ${CMAKE_BINARY_DIR}/res DESTINATION ${TAVOLIN_INSTALL_DATA_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${TAVOLIN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${TAVOLIN_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The Debian package's changelog and lintian overrides are dh's to install.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -83,5 +86,7 @@ install(CODE "
   set(tavolin_entry_template \"${packaging}/tavolin2.desktop.in\")
   set(tavolin_applications_dir \"${datadir_at_install}/applications\")
   set(tavolin_mode_0755 ${TAVOLIN_MODE_0755})
+  set(TAVOLIN_SUMMARY \"${TAVOLIN_SUMMARY}\")
+  set(TAVOLIN_SUMMARY_TR \"${TAVOLIN_SUMMARY_TR}\")
 ")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install-command.cmake)

@@ -7,8 +7,10 @@
                             and the icon inside it, for opening from disk
 Usage: scripts/web-page.py TEMPLATE SITE STANDALONE_JS VERSION
 SITE already holds the three program files, poster.png and favicon.png;
-VERSION, the project's, takes the template's VERSION mark."""
+VERSION, the project's, takes the template's VERSION mark, and the intro's
+one-line description (packaging/description.txt) its SUMMARY marks."""
 import base64
+import html
 import json
 import os
 import re
@@ -16,6 +18,9 @@ import sys
 
 PLACE = "<!--PROGRAM-->"
 VERSION = "<!--VERSION-->"
+SUMMARY = "<!--SUMMARY-->"
+DESCRIPTION = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging",
+                           "description.txt")
 FETCHED = ("tavolin2.js", "tavolin2.wasm", "tavolin2.data")
 
 
@@ -26,6 +31,15 @@ def fail(text):
 def data_uri(path):
     with open(path, "rb") as f:
         return "data:image/png;base64," + base64.b64encode(f.read()).decode()
+
+
+def summary():
+    """The English line of packaging/description.txt."""
+    with open(DESCRIPTION, encoding="utf-8") as f:
+        lines = [line[3:].strip() for line in f if line.startswith("en ")]
+    if len(lines) != 1:
+        fail("%s must hold one 'en' line" % DESCRIPTION)
+    return lines[0]
 
 
 def main():
@@ -39,7 +53,9 @@ def main():
     for mark in (PLACE, VERSION):
         if template.count(mark) != 1:
             fail("%s must hold %s once" % (template_path, mark))
-    template = template.replace(VERSION, version)
+    if SUMMARY not in template:
+        fail("%s must hold %s" % (template_path, SUMMARY))
+    template = template.replace(VERSION, version).replace(SUMMARY, html.escape(summary()))
 
     sizes = {name: os.path.getsize(os.path.join(site, name)) for name in FETCHED}
     files = '<script type="application/json" id="files">%s</script>' % json.dumps(sizes)

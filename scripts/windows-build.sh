@@ -60,11 +60,16 @@ done
 [[ ${#missing[@]} -eq 0 ]] || echo "windows-build: warning: res/ lacks ${missing[*]}" >&2
 
 # Windows users open these in Notepad: CRLF line ends. The readme names the
-# version the cross build was configured with, the CMake project's.
+# version the cross build was configured with, the CMake project's, and says
+# what the intro is in the one line of packaging/description.txt.
 crlf() { sed 's/$/\r/' "$1" >"$2"; }
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$out/cross/CMakeCache.txt")
 [[ -n $version ]] || { echo "windows-build: no project version in $out/cross" >&2; exit 1; }
-sed "s/@VERSION@/$version/" "$root/packaging/windows/readme.txt" >"$out/readme.txt"
+summary=$(sed -n 's/^en //p' "$root/packaging/description.txt")
+[[ -n $summary ]] || { echo "windows-build: no 'en' line in packaging/description.txt" >&2; exit 1; }
+readme=$(<"$root/packaging/windows/readme.txt")
+readme=${readme//@VERSION@/"$version"}
+printf '%s\n' "${readme//@SUMMARY@/"$summary"}" >"$out/readme.txt"
 crlf "$out/readme.txt" "$pkg/readme.txt"
 crlf "$root/LICENSE" "$pkg/LICENSE.txt"
 

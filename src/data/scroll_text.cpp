@@ -42,7 +42,7 @@ constexpr std::string_view message[] = {
     "Gece uclerde, bol cay ve simitle yazildi. Hatalar da bizim, kusura bakmayin.",
     "Gece yarisi cay demleyen annelerimize sonsuz te$ekkurler \3\3\3\3",
     "Gruba grafikci ve muzisyen ariyoruz. Bize yazin, cay bizden!",
-    "Karpuz Kabugu'ndan sevgilerle, bir sonraki partide gorusmek uzere!",
+    "Karpuz Kabugu'ndan sevgilerle, bir sonraki partide goru$mek uzere!",
     "Sabir acidir, meyvesi tatlidir. Bekleyen dervi$ muradina ermi$!",
     "$imdi yazi yarim dakika susacak. Bo$ ekrani gorunce bitti sanmayin...",
 };

@@ -17,7 +17,8 @@ DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix "$prefix" >"$work/i
 root=$stage$prefix
 
 for file in bin/tavolin2 libexec/tavolin2/{tavolin2,window-scale} \
-            share/applications/tavolin2.desktop share/icons/hicolor/{16x16,32x32,48x48,128x128,256x256}/apps/tavolin2.png \
+            share/applications/tavolin2.desktop share/metainfo/$TAVOLIN_APPSTREAM_ID.metainfo.xml \
+            share/icons/hicolor/{16x16,32x32,48x48,128x128,256x256}/apps/tavolin2.png \
             share/icons/hicolor/scalable/apps/tavolin2.svg share/man/man6/tavolin2.6.gz \
             share/doc/tavolin2/{README.md,copyright}; do
     [[ -f $root/$file ]] && pass "$file installed" || fail "$file missing"

@@ -1,8 +1,18 @@
 # SPDX-License-Identifier: MIT
 # Shared pieces of the desktop tests, sourced by the *_test.sh scripts: a
 # private Xvfb, the folder the intro runs in, starting it and finding its
-# window, screenshots. Expects TAVOLIN_BUILD_DIR (the build tree) and
-# TAVOLIN_TEST_TOOLS (where x_probe and shot_check live).
+# window, screenshots, and what a software centre finds of an installed tree.
+# Expects TAVOLIN_BUILD_DIR (the build tree), TAVOLIN_TEST_TOOLS (where x_probe
+# and shot_check live) and, for the AppStream checks, TAVOLIN_APPSTREAM_ID.
+#
+# Index
+#   Results      fail, pass, skip, need, use_sdl, finish
+#   The folder   res_folder, make_run_folder
+#   Time         now_us, seconds_since, until_passes
+#   The intro    start_intro, lead_in_left, wait_window, still_running_after,
+#                wait_exit, run_until_term, screenshot, run_from_root
+#   AppStream    summary_in, validate_metainfo, releases_of_changelog,
+#                check_appstream
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavolin2-test.XXXXXX")
 # Seconds to wait for what must happen (a server, a window, an exit) before
@@ -20,6 +30,7 @@ cleanup()
 }
 trap cleanup EXIT
 
+# --- results ------------------------------------------------------------------
 fail()
 {
     echo "FAIL: $*"
@@ -72,6 +83,7 @@ finish()
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
+# --- the folder ---------------------------------------------------------------
 # The real res/ when the build has made all seventeen pictures, otherwise the
 # tests' stand-in set.
 res_folder()
@@ -101,6 +113,7 @@ make_run_folder()
     echo "$run"
 }
 
+# --- time ---------------------------------------------------------------------
 # The clock in microseconds.
 now_us()
 {
@@ -132,6 +145,7 @@ until_passes()
     done
 }
 
+# --- the intro ----------------------------------------------------------------
 # The slides begin at frame 274 and frames are never faster than 40 ms, so
 # for the first 9 s after the intro starts (intro_started, from now_us) the
 # screen shows only the background and the scroller.
@@ -235,4 +249,102 @@ run_from_root()
     run_until_term / "$program"
     [[ $exit_status == 0 ]] && pass "$label ran from / until SIGTERM" ||
         { fail "$label from /: exit status $exit_status"; cat "$work/run.err"; }
+}
+
+# --- AppStream ----------------------------------------------------------------
+# The one-line description in LANGUAGE (en, tr), as packaging/description.txt
+# gives it to every place that says what the intro is.
+summary_in()
+{
+    sed -n "s/^$1 //p" "$TAVOLIN_SOURCE_DIR/packaging/description.txt"
+}
+
+# validate_metainfo FILE LABEL: appstreamcli's pedantic validation, offline,
+# passes FILE and reports nothing but what the file knowingly carries for the
+# other AppStream (0.16 calls <developer> unknown, 1.x <developer_name>
+# deprecated).
+validate_metainfo()
+{
+    local file=$1 label=$2 report status=0 left
+    report=$(appstreamcli validate --pedantic --no-net --no-color "$file" 2>&1) || status=$?
+    left=$(grep -E '^[EWIP]: ' <<<"$report" |
+           grep -vE ': (unknown-tag developer|developer-name-tag-deprecated)$' || true)
+    [[ $status == 0 && -z $left ]] && pass "$label validates pedantically" ||
+        fail "$label: appstreamcli validate (status $status): $report"
+}
+
+# releases_of_changelog CHANGELOG: "release VERSION YYYY-MM-DD" for each of its
+# entries, newest first, as dpkg reads them.
+releases_of_changelog()
+{
+    dpkg-parsechangelog -l "$1" --all --format rfc822 | awk -F': ' '
+        $1 == "Version" { version = $2 }
+        $1 == "Date" { print version "\t" $2 }' |
+    while IFS=$'\t' read -r version date; do
+        echo "release $version $(date -u -d "$date" +%F)"
+    done
+}
+
+# check_appstream ROOT: the AppStream metainfo and the desktop entry of the
+# tree installed under ROOT/usr, and the catalogue a software centre would get
+# from it: appstreamcli compose run on the tree as Debian's archive runs its
+# generator on the package, with the component's name, its summary and
+# description in English and Turkish and its icon cached.
+check_appstream()
+{
+    local root=$1 metainfo facts want entry out catalogue report status=0 icon
+    metainfo=$root/usr/share/metainfo/$TAVOLIN_APPSTREAM_ID.metainfo.xml
+    [[ -f $metainfo ]] || { fail "no /usr/share/metainfo/$TAVOLIN_APPSTREAM_ID.metainfo.xml"; return; }
+    validate_metainfo "$metainfo" "the metainfo"
+    facts=$(python3 "${BASH_SOURCE[0]%/*}/appstream.py" "$metainfo") || { fail "the metainfo does not parse"; return; }
+    # The developer is the group the message's first passage presents.
+    local group
+    group=$(sed -n 's/.*"Ho\$ geldiniz! \(.*\) gururla sunar.*/\1/p' \
+            "$TAVOLIN_SOURCE_DIR/src/data/scroll_text.cpp")
+    for want in "id $TAVOLIN_APPSTREAM_ID" "name Tavolin 2" "summary $(summary_in en)" \
+                "summary[tr] $(summary_in tr)" "launchable tavolin2.desktop" "developer $group"; do
+        grep -qxF "$want" <<<"$facts" && pass "metainfo: $want" || fail "metainfo lacks '$want'"
+    done
+    want=$(releases_of_changelog "$TAVOLIN_SOURCE_DIR/debian/changelog")
+    [[ $(grep '^release ' <<<"$facts") == "$want" ]] && pass "releases are the changelog's: ${want//$'\n'/, }" ||
+        fail "metainfo releases: $(grep '^release ' <<<"$facts"), the changelog's: $want"
+
+    entry=$root/usr/share/applications/tavolin2.desktop
+    desktop-file-validate "$entry" && pass "desktop entry validates" || fail "desktop entry does not validate"
+    for want in 'Name[tr]=Tavolin 2' "Comment=$(summary_in en)" "Comment[tr]=$(summary_in tr)"; do
+        grep -qxF "$want" "$entry" && pass "entry: $want" || fail "entry lacks '$want'"
+    done
+    for want in Keywords 'Keywords\[tr\]'; do
+        grep -qE "^$want=([^;]+;)+\$" "$entry" && pass "entry has ${want//\\/}" || fail "entry lacks ${want//\\/}"
+    done
+
+    out=$work/catalogue
+    rm -rf "$out"
+    report=$(appstreamcli compose --no-net --no-color --print-report=full --origin=tavolin2 \
+             --result-root="$out" "$root" 2>&1) || status=$?
+    catalogue=$out/usr/share/swcatalog/xml/tavolin2.xml.gz
+    # Its report holds hints, each under its severity's letter.
+    if [[ $status != 0 || ! -s $catalogue ]] || grep -qE '^ *[EW]: ' <<<"$report"; then
+        fail "appstreamcli compose (status $status): $report"
+        return
+    fi
+    pass "appstreamcli compose built a catalogue"
+    local composed
+    composed=$(python3 "${BASH_SOURCE[0]%/*}/appstream.py" "$catalogue") || { fail "the catalogue does not parse"; return; }
+    for want in "id $TAVOLIN_APPSTREAM_ID" "name Tavolin 2" "summary $(summary_in en)" \
+                "summary[tr] $(summary_in tr)" "developer $group"; do
+        grep -qxF "$want" <<<"$composed" && pass "catalogue: $want" || fail "catalogue lacks '$want'"
+    done
+    for want in description 'description\[tr\]'; do
+        [[ $(grep -E "^$want " <<<"$composed") == "$(grep -E "^$want " <<<"$facts")" ]] &&
+            pass "catalogue: the metainfo's ${want//\\/}" || fail "catalogue: ${want//\\/} differs from the metainfo's"
+    done
+    [[ -n $(grep -E '^description\[tr\] ' <<<"$composed") ]] || fail "catalogue: no Turkish description"
+    icon=$(sed -n 's/^icon cached 64x64 //p' <<<"$composed" | head -n1)
+    if [[ -n $icon && -f $out/usr/share/swcatalog/icons/tavolin2/64x64/$icon ]] &&
+       [[ $(identify -format '%wx%h' "$out/usr/share/swcatalog/icons/tavolin2/64x64/$icon") == 64x64 ]]; then
+        pass "catalogue: a cached 64x64 icon, $icon"
+    else
+        fail "catalogue: no cached 64x64 icon ($icon)"
+    fi
 }

@@ -6,12 +6,13 @@
 # the CMake project's, Depends accepting either SDL 1.2 (classic or
 # sdl12-compat's shim), the binaries hardened and stripped with their debug
 # information in the -dbgsym package, the description and the changelog
-# agreeing with the control file, the files in place, and the intro starting
-# from the unpacked tree.
+# agreeing with the control file, the files in place, what a software centre
+# makes of the unpacked tree (check_appstream in lib.sh), and the intro
+# starting from it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
-need dpkg-buildpackage dh dpkg-deb readelf desktop-file-validate lintian
+need dpkg-buildpackage dh dpkg-deb readelf desktop-file-validate lintian appstreamcli python3 identify
 
 JOBS=4 "$TAVOLIN_SOURCE_DIR/scripts/package.sh" full "$work/out" >"$work/package.log" 2>&1 ||
     { cat "$work/package.log"; fail "the package build failed"; finish; }
@@ -79,15 +80,14 @@ for program in tavolin2 window-scale; do
 done
 
 for file in usr/games/tavolin2 usr/libexec/tavolin2/{tavolin2,window-scale} \
-            usr/share/applications/tavolin2.desktop \
+            usr/share/applications/tavolin2.desktop usr/share/metainfo/$TAVOLIN_APPSTREAM_ID.metainfo.xml \
             usr/share/icons/hicolor/256x256/apps/tavolin2.png usr/share/man/man6/tavolin2.6.gz \
             usr/share/doc/tavolin2/{README.md.gz,copyright,changelog.gz}; do
     [[ -f $root/$file ]] && pass "/$file in the package" || fail "/$file missing from the package"
 done
 grep -qx 'Exec=/usr/games/tavolin2' "$root/usr/share/applications/tavolin2.desktop" &&
     pass "Exec=/usr/games/tavolin2" || fail "Exec= is not /usr/games/tavolin2"
-desktop-file-validate "$root/usr/share/applications/tavolin2.desktop" && pass "desktop entry validates" ||
-    fail "desktop entry does not validate"
+check_appstream "$root"
 
 run_from_root "$root/usr/games/tavolin2" "$root/usr/share/tavolin2/res" "unpacked tavolin2"
 finish

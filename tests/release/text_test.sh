@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # tavolin2.nfo and file_id.diz as scripts/release-text.sh writes them: the
-# version and every package named, the credits those of the message, and a
-# template that breaks a viewer's limits refused.
+# version and every package named, the credits and greetings those of the
+# message, the translation named, and a template that breaks a viewer's
+# limits refused.
 source "$(dirname "$0")/lib.sh"
 src=$TAVOLIN_SOURCE_DIR
 out=$work/release
@@ -30,6 +31,17 @@ for name in $names "$group"; do
         grep -qF "$name" "$out/$file" && pass "$file credits $name" || fail "$file lacks '$name'"
     done
 done
+
+# The greetings: every group the message greets, and the translation named.
+greeted=$(sed -n 's/.*"Selamlar: \(.*\)!",$/\1/p; s/.*"\(.*\): sizi unutmadik!",$/\1/p' \
+          "$src/src/data/scroll_text.cpp" | tr '$' s | sed 's/, /\n/g; s/ ve /\n/g')
+[[ $(echo "$greeted" | wc -l) -ge 7 ]] || fail "no greetings found in the message: '$greeted'"
+nfo_text=$(tr '\n' ' ' <"$out/tavolin2.nfo" | tr -s ' ')
+while read -r name; do
+    [[ $nfo_text == *"$name"* ]] && pass "the .nfo greets $name" || fail "the .nfo does not greet '$name'"
+done <<<"$greeted"
+grep -qF docs/message.md "$out/tavolin2.nfo" && [[ -f $src/docs/message.md ]] &&
+    pass "the .nfo points to docs/message.md" || fail "the .nfo names no translation in the source"
 
 # Templates that a viewer would show wrong, each in a copy of the tree.
 cases=(

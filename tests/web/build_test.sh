@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the site the other browser tests open, from the libraries' cache
 # only (fetching sources is make test's set-up, never a test's), and checks
-# that it holds every file, each with its compressed copies.
+# that it holds every file, each with its compressed copies, and that both
+# pages say what the intro is in the one line of packaging/description.txt.
 set -euo pipefail
 if ! "$TAVOLIN_SOURCE_DIR/scripts/web-deps.sh" --cached >/dev/null; then
   echo "SKIPPED: the browser libraries are not built (make test or scripts/web-deps.sh)"
@@ -14,6 +15,13 @@ TAVOLIN_WEB_CACHED=1 "$TAVOLIN_SOURCE_DIR/scripts/web-build.sh" "$TAVOLIN_WEB_PA
 for name in index.html tavolin2.js tavolin2.wasm tavolin2.data tavolin2-standalone.html \
   poster.png favicon.png; do
   [[ -s $TAVOLIN_WEB_PAGE/$name ]] || { echo "FAIL: the page lacks $name"; exit 1; }
+done
+# Both pages say what the intro is in the line the software centre's summary is.
+summary=$(sed -n 's/^en //p' "$TAVOLIN_SOURCE_DIR/packaging/description.txt")
+for name in index.html tavolin2-standalone.html; do
+  grep -qF "<p class=\"what\">$summary," "$TAVOLIN_WEB_PAGE/$name" &&
+    grep -qF "<meta name=\"description\" content=\"Tavolin 2: $summary.\">" "$TAVOLIN_WEB_PAGE/$name" ||
+    { echo "FAIL: $name does not say '$summary'"; exit 1; }
 done
 # Each file's compressed copies hold exactly its bytes (a .br wherever
 # brotli is installed, which is whenever scripts/packages-web.txt is).

@@ -37,6 +37,10 @@ for field in FileVersion ProductVersion; do
 done
 grep -q "^Version $TAVOLIN_VERSION," "$pkg/readme.txt" && pass "the readme names $TAVOLIN_VERSION" ||
     fail "readme.txt does not name version $TAVOLIN_VERSION"
+# It says what the intro is in the line the software centre's summary is.
+summary=$(sed -n 's/^en //p' "$TAVOLIN_SOURCE_DIR/packaging/description.txt")
+tr -d '\r' <"$pkg/readme.txt" | grep -qxF "$summary." && pass "the readme has the summary" ||
+    fail "readme.txt lacks the summary '$summary.'"
 
 # Every DLL imported by the program or a shipped DLL is shipped, unless it is
 # one of Windows' own.

@@ -2,17 +2,21 @@
 // tavolin2-video: renders the intro into a video file, frame for frame, with
 // the music as SDL_mixer mixes it. It runs the intro's own frame steps on an
 // off-screen 16-bit screen, without the sleep between frames, reading res/
-// from the folder it is started in, as the intro does.
+// from the folder it is started in, as the intro does. Before the frames the
+// mixer plays the video's sound once on its own, to measure its loudness; an
+// MP4's sound is then raised to the level upload sites play at.
 //
 // Index
 //   Options     usage, parse_options
 //   Progress    show_progress
 //   Start-up    open_music, make_screen
+//   Loudness    measure_sound, level_note
 //   Rendering   write_frames, render_video, render_poster, main
 #include "canvas.h"
 #include "draw/pixel.h"
 #include "fade.h"
 #include "intro.h"
+#include "loudness.h"
 #include "mixer_device.h"
 #include "output.h"
 #include "pass.h"
@@ -38,6 +42,19 @@ namespace {
 constexpr int samples_per_frame = mix_rate / frames_per_second; // 882: one frame period
 constexpr int most_seconds = 24 * 3600;                         // a day
 constexpr int most_frames = most_seconds * frames_per_second;
+
+struct VideoSize {
+    const char* name; // as --size takes it
+    int width, height, scale;
+};
+
+// Each an even whole factor where it can be, so that every 2 x 2 chroma block
+// of 4:2:0 lies inside one intro pixel and the colours come through exact.
+constexpr std::array<VideoSize, 3> video_sizes = {{
+    {"1920x1080", 1920, 1080, 4}, // 1280 x 960 centred on black
+    {"3840x2160", 3840, 2160, 8}, // 2560 x 1920, for upload sites
+    {"960x720", 960, 720, 3},     // fills the frame
+}};
 
 struct VideoOptions {
     std::string output;
@@ -70,7 +87,9 @@ static void usage()
         "                      the text, until its last character has left the strip)\n"
         "  -t, --seconds=S     length in seconds, rounded up to whole frames\n"
         "  -s, --size=WxH      1920x1080 (default: each pixel a 4x4 block, 1280x960 centred\n"
-        "                      on black) or 960x720 (each pixel 3x3)\n"
+        "                      on black), 3840x2160 (each pixel 8x8, 2560x1920 centred on\n"
+        "                      black: a 4K master for upload sites) or 960x720 (each\n"
+        "                      pixel 3x3)\n"
         "      --lossless      FFV1 picture and FLAC sound at the mixer's 22,050 Hz, in\n"
         "                      Matroska; otherwise H.264 (High, 4:2:0, CRF 18) and AAC\n"
         "                      (48 kHz, 192 kb/s) in MP4\n"
@@ -79,13 +98,17 @@ static void usage()
         "  -h, --help          show this help and exit\n"
         "\n"
         "The music loops, so a video ends in the middle of the song: its sound fades out\n"
-        "over the last 2.5 seconds (the pictures stay exact). --lossless keeps every\n"
-        "sample as the mixer made it, to the last one.\n"
+        "over the last 2.5 seconds (the pictures stay exact). An MP4's sound is raised\n"
+        "to %.0f LUFS integrated loudness, the level video sites play at, with its true\n"
+        "peak at most %.0f dBTP (EBU R128, measured by libebur128): one gain for the\n"
+        "whole video, lower where the peak calls for it, so the music's dynamics stay.\n"
+        "The file's comment says the gain and the level. --lossless keeps every sample\n"
+        "as the mixer made it, to the last one.\n"
         "\n"
         "A progress line shows frames done, speed and time left: rewritten in place on a\n"
         "terminal, otherwise a line of its own at every tenth of the frames.\n"
         "Exit status: 0 written, 1 a file or the encoder failed, 2 bad options.\n",
-        frames_per_second, most_frames, pass_frames);
+        frames_per_second, most_frames, pass_frames, upload_loudness, upload_true_peak);
 }
 
 static bool usage_error(const char* what, const char* arg)
@@ -126,13 +149,12 @@ static bool read_seconds(const char* text, int& frames)
 
 static bool read_size(const char* text, VideoOptions& opt)
 {
-    if (std::strcmp(text, "1920x1080") == 0)
-        opt.width = 1920, opt.height = 1080, opt.scale = 4;
-    else if (std::strcmp(text, "960x720") == 0)
-        opt.width = 960, opt.height = 720, opt.scale = 3;
-    else
-        return false;
-    return true;
+    for (const VideoSize& size : video_sizes)
+        if (std::strcmp(text, size.name) == 0) {
+            opt.width = size.width, opt.height = size.height, opt.scale = size.scale;
+            return true;
+        }
+    return false;
 }
 
 // False with exit status in `status`: 0 after --help, 2 after a usage error.
@@ -168,7 +190,7 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
             break;
         case 's':
             if (!read_size(optarg, opt))
-                return usage_error("size must be 1920x1080 or 960x720", optarg);
+                return usage_error("size must be 1920x1080, 3840x2160 or 960x720", optarg);
             break;
         case lossless_option:
             opt.lossless = true;
@@ -277,7 +299,7 @@ static SDL_Surface* make_screen()
 }
 
 //-----------------------------------------------------------------------------
-// Rendering
+// Loudness
 //-----------------------------------------------------------------------------
 
 static bool report_interrupted(const VideoOptions& opt)
@@ -285,6 +307,58 @@ static bool report_interrupted(const VideoOptions& opt)
     report("interrupted; %s not written", opt.output.c_str());
     return false;
 }
+
+// The video's sound from the mixer, faded as it will be, measured whole. The
+// mixer's sound is the same on every run, so the gain is too, and with it the
+// file's bytes. The music is then loaded afresh on a reopened mixer, so the
+// video's sound starts again from its first sample.
+static bool measure_sound(IntroState& s, const VideoOptions& opt, Loudness& level)
+{
+    LoudnessMeter meter;
+    if (!open_meter(meter, mix_channels, mix_rate)) {
+        report("cannot set up the loudness meter");
+        return false;
+    }
+    std::array<std::int16_t, samples_per_frame* mix_channels> sound = {};
+    bool ok = true;
+    for (int done = 0; ok && done < opt.frames; ++done) {
+        if (stop_pending()) {
+            ok = report_interrupted(opt);
+            break;
+        }
+        pull_mix(sound.data(), samples_per_frame);
+        if (!opt.lossless)
+            fade_sound_end(sound.data(), samples_per_frame, done, opt.frames);
+        ok = add_to_meter(meter, sound.data(), samples_per_frame)
+          || (report("the loudness meter failed"), false);
+    }
+    level = read_meter(meter);
+    close_meter(meter);
+    free_music(s);
+    Mix_CloseAudio();
+    return ok && open_music(s);
+}
+
+// For the file's comment: what was done to the sound and where it stands.
+static std::string level_note(const Loudness& level, double gain, bool lossless)
+{
+    char text[192];
+    if (lossless)
+        std::snprintf(text, sizeof text,
+                      "sound as the mixer made it, %.1f LUFS integrated, true peak %.1f dBTP "
+                      "(EBU R128)",
+                      level.integrated, level.true_peak);
+    else
+        std::snprintf(text, sizeof text,
+                      "sound raised %.1f dB to %.1f LUFS integrated, true peak %.1f dBTP before "
+                      "AAC, at most %.0f dBTP after (EBU R128)",
+                      gain, level.integrated + gain, level.true_peak + gain, upload_true_peak);
+    return text;
+}
+
+//-----------------------------------------------------------------------------
+// Rendering
+//-----------------------------------------------------------------------------
 
 // The frames one by one, each picture with a frame period of sound.
 static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const VideoOptions& opt)
@@ -310,8 +384,10 @@ static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const 
 
 static bool render_video(IntroState& s, const VideoOptions& opt)
 {
-    if (!open_music(s))
+    Loudness level;
+    if (!open_music(s) || !measure_sound(s, opt, level))
         return false;
+    const double gain = opt.lossless ? 0 : upload_gain(level);
     Canvas canvas;
     make_canvas(canvas, opt.width, opt.height, opt.scale);
     OutputSettings settings;
@@ -320,6 +396,8 @@ static bool render_video(IntroState& s, const VideoOptions& opt)
     settings.height = opt.height;
     settings.lossless = opt.lossless;
     settings.mix_rate = mix_rate;
+    settings.sound_gain = gain;
+    settings.level_note = level_note(level, gain, opt.lossless);
     VideoOutput out;
     const bool ok =
         open_output(out, settings) && write_frames(s, canvas, out, opt) && finish_output(out);

@@ -43,19 +43,6 @@ constexpr int samples_per_frame = mix_rate / frames_per_second; // 882: one fram
 constexpr int most_seconds = 24 * 3600;                         // a day
 constexpr int most_frames = most_seconds * frames_per_second;
 
-struct VideoSize {
-    const char* name; // as --size takes it
-    int width, height, scale;
-};
-
-// Each an even whole factor where it can be, so that every 2 x 2 chroma block
-// of 4:2:0 lies inside one intro pixel and the colours come through exact.
-constexpr std::array<VideoSize, 3> video_sizes = {{
-    {"1920x1080", 1920, 1080, 4}, // 1280 x 960 centred on black
-    {"3840x2160", 3840, 2160, 8}, // 2560 x 1920, for upload sites
-    {"960x720", 960, 720, 3},     // fills the frame
-}};
-
 struct VideoOptions {
     std::string output;
     int frames = pass_frames;

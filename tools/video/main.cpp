@@ -11,7 +11,8 @@
 //   Progress    show_progress
 //   Start-up    open_music, make_screen
 //   Loudness    measure_sound, level_note
-//   Rendering   write_frames, render_video, render_poster, main
+//   Rendering   write_frames, render_video, render_poster
+//   Measuring   report_loudness, main
 #include "canvas.h"
 #include "draw/pixel.h"
 #include "fade.h"
@@ -21,6 +22,7 @@
 #include "output.h"
 #include "pass.h"
 #include "report.h"
+#include "sound_check.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -51,6 +53,7 @@ struct VideoOptions {
     int scale = 4;
     bool lossless = false;
     int poster_frame = -1; // >= 0: one frame as a PNG instead of a video
+    std::string measured;  // a file to measure the sound of instead
 };
 
 } // namespace
@@ -82,6 +85,9 @@ static void usage()
         "                      (48 kHz, 192 kb/s) in MP4\n"
         "      --poster=FRAME  write frame FRAME (from 0) alone as a PNG of the scaled\n"
         "                      picture, without the border\n"
+        "      --loudness=FILE measure FILE's sound as the render measures its own and\n"
+        "                      print its level; status 1 when it is not at the upload\n"
+        "                      level (%.0f LUFS within 0.5 LU, true peak at most %.0f dBTP)\n"
         "  -h, --help          show this help and exit\n"
         "\n"
         "The music loops, so a video ends in the middle of the song: its sound fades out\n"
@@ -94,8 +100,10 @@ static void usage()
         "\n"
         "A progress line shows frames done, speed and time left: rewritten in place on a\n"
         "terminal, otherwise a line of its own at every tenth of the frames.\n"
-        "Exit status: 0 written, 1 a file or the encoder failed, 2 bad options.\n",
-        frames_per_second, most_frames, pass_frames, upload_loudness, upload_true_peak);
+        "Exit status: 0 written (or at the upload level), 1 a file or the encoder failed\n"
+        "(or the level is off), 2 bad options.\n",
+        frames_per_second, most_frames, pass_frames, upload_loudness, upload_true_peak,
+        upload_loudness, upload_true_peak);
 }
 
 static bool usage_error(const char* what, const char* arg)
@@ -147,7 +155,7 @@ static bool read_size(const char* text, VideoOptions& opt)
 // False with exit status in `status`: 0 after --help, 2 after a usage error.
 static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status)
 {
-    enum { lossless_option = 256, poster_option };
+    enum { lossless_option = 256, poster_option, loudness_option };
     static const option long_options[] = {
         {"output", required_argument, nullptr, 'o'},
         {"frames", required_argument, nullptr, 'f'},
@@ -155,6 +163,7 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
         {"size", required_argument, nullptr, 's'},
         {"lossless", no_argument, nullptr, lossless_option},
         {"poster", required_argument, nullptr, poster_option},
+        {"loudness", required_argument, nullptr, loudness_option},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -186,6 +195,11 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
             if (!read_count(optarg, 0, most_frames - 1, opt.poster_frame))
                 return bound_error("poster frame must be a whole number from 0 to ",
                                    most_frames - 1, optarg);
+            break;
+        case loudness_option:
+            if (*optarg == '\0')
+                return usage_error("empty file to measure", nullptr);
+            opt.measured = optarg;
             break;
         case 'h':
             usage();
@@ -405,6 +419,25 @@ static bool render_poster(IntroState& s, const VideoOptions& opt)
     return write_png(opt.output, canvas);
 }
 
+//-----------------------------------------------------------------------------
+// Measuring
+//-----------------------------------------------------------------------------
+
+// The level of a file already made, on stdout; false when it is off the upload level.
+static bool report_loudness(const std::string& path)
+{
+    Loudness level;
+    if (!measure_file(path, level))
+        return false;
+    std::printf("%s: %.1f LUFS integrated, true peak %.1f dBTP, loudness range %.1f LU\n",
+                path.c_str(), level.integrated, level.true_peak, level.range);
+    if (at_upload_level(level))
+        return true;
+    report("%s is not at the upload level: %.0f LUFS within 0.5 LU, true peak at most %.0f dBTP",
+           path.c_str(), upload_loudness, upload_true_peak);
+    return false;
+}
+
 int main(int argc, char* argv[])
 {
     // Before loading, which a stop cuts short, and before SDL claims the signals.
@@ -415,6 +448,8 @@ int main(int argc, char* argv[])
         return status;
     // Every failure gets one line of ours; the libraries' own chatter is off.
     av_log_set_level(AV_LOG_QUIET);
+    if (!opt.measured.empty())
+        return report_loudness(opt.measured) ? 0 : 1;
 
     IntroState s;
     reset_effects(s);

@@ -103,6 +103,17 @@ for size in 1080p 2160p; do
 done
 cp "$build/video/tavolin2.mp4" "$out/$name-1080p.mp4"
 cp "$build/video/tavolin2-2160p.mp4" "$out/$name-2160p.mp4"
+# The sound as a viewer gets it, decoded and measured: a whole video off the
+# upload level stops the release; a cut one may be off, its fade being most of it.
+for size in 1080p 2160p; do
+    if level=$("$build/tavolin2-video" --loudness "$out/$name-$size.mp4" 2>/dev/null); then
+        log "$level"
+    elif [[ -n $seconds && -n $level ]]; then
+        log "$level (cut short, off the upload level)"
+    else
+        die "${level:-$name-$size.mp4: no sound to measure}: not at the upload level (tavolin2-video --help)"
+    fi
+done
 
 git archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$out/$name.tar.gz"
 log "$name.tar.gz"

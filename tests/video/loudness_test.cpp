@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <vector>
 
@@ -84,11 +85,19 @@ TEST(UploadGain, TheLoudnessOrThePeakWhicheverAllowsLess)
     }
 }
 
+// What --loudness prints of a file, read back; false when the line is not there.
+bool read_loudness_line(const std::string& output, const std::string& file, Loudness& l)
+{
+    const std::string format = file + ": %lf LUFS integrated, true peak %lf dBTP, loudness range %lf LU";
+    return std::sscanf(output.c_str(), format.c_str(), &l.integrated, &l.true_peak, &l.range) == 3;
+}
+
 // 40 s of the intro as an MP4, its AAC decoded and measured: at the upload
 // level within half a LU, the true peak under the ceiling after the encoder,
 // the loudness range the mixer's own (one gain, no squeezing), and the comment
 // saying so. The mixer's side is its own sound, faded as the tool fades it.
-TEST(Mp4Loudness, PlaysAtTheUploadLevelWithTheMixersDynamics)
+// The tool's --loudness reads the file as this test does.
+TEST(VideoLoudness, PlaysAtTheUploadLevelWithTheMixersDynamics)
 {
     constexpr int frames = 1000;
     constexpr int samples = mix_rate / frames_per_second;
@@ -132,4 +141,33 @@ TEST(Mp4Loudness, PlaysAtTheUploadLevelWithTheMixersDynamics)
         << "the gain the tool took is the one the mixer's sound calls for";
     EXPECT_NE(info.comment.find("LUFS"), std::string::npos) << info.comment;
     EXPECT_NE(info.comment.find("dBTP"), std::string::npos) << info.comment;
+
+    const ToolRun check = run_tool(TAVOLIN_BUILD_DIR, {"--loudness", file});
+    EXPECT_EQ(check.status, 0) << check.errors;
+    Loudness said;
+    ASSERT_TRUE(read_loudness_line(check.output, file, said)) << check.output;
+    EXPECT_NEAR(said.integrated, mp4.integrated, 0.051);
+    EXPECT_NEAR(said.true_peak, mp4.true_peak, 0.051);
+    EXPECT_NEAR(said.range, mp4.range, 0.051);
+}
+
+// The lossless file keeps the mixer's level, which --loudness reports as off
+// the upload level, and its comment says it is the mixer's.
+TEST(VideoLoudness, LosslessKeepsTheMixersLevelAndSaysSo)
+{
+    const std::string folder = scratch_folder("loudness-lossless");
+    const std::string file = folder + "/quiet.mkv";
+    const ToolRun run = run_tool(TAVOLIN_BUILD_DIR, {"--lossless", "--size", "960x720",
+                                                     "--frames", "100", "-o", file});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    MediaInfo info;
+    ASSERT_TRUE(decode_file(file, info, [](int, const AVFrame*) {}));
+    EXPECT_NE(info.comment.find("as the mixer made it"), std::string::npos) << info.comment;
+
+    const ToolRun check = run_tool(TAVOLIN_BUILD_DIR, {"--loudness", file});
+    EXPECT_EQ(check.status, 1) << check.errors;
+    Loudness said;
+    ASSERT_TRUE(read_loudness_line(check.output, file, said)) << check.output;
+    EXPECT_LT(said.integrated, upload_loudness - 3);
+    EXPECT_NE(check.errors.find("is not at the upload level"), std::string::npos) << check.errors;
 }

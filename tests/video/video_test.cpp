@@ -390,7 +390,8 @@ TEST(VideoHelp, NamesEveryOption)
     const ToolRun run = run_tool(build_dir(), {"--help"});
     EXPECT_EQ(run.status, 0);
     for (const char* o : {"--output", "--frames", "--seconds", "--size", "1920x1080", "3840x2160",
-                          "960x720", "--lossless", "--poster", "--help", "-14 LUFS", "-1 dBTP"})
+                          "960x720", "--lossless", "--poster", "--loudness", "--help", "-14 LUFS",
+                          "-1 dBTP"})
         EXPECT_NE(run.output.find(o), std::string::npos) << o;
 }
 
@@ -463,6 +464,19 @@ const BadInput bad_inputs[] = {
     {"OptionWithoutValue", ResChange::intact, {"--frames"}, 0, 2, {"option needs a value"}},
     {"ArgumentStray", ResChange::intact, {"extra"}, 0, 2, {"unexpected argument: extra"}},
     {"OutputEmpty", ResChange::intact, {"--output="}, 0, 2, {"empty output path"}},
+    {"LoudnessOfNothing",
+     ResChange::intact,
+     {"--loudness", "out/none.mp4"},
+     0,
+     1,
+     {"cannot read out/none.mp4: No such file or directory"}},
+    {"LoudnessOfAPicture",
+     ResChange::intact,
+     {"--loudness", "res/back.dat"},
+     0,
+     1,
+     {"cannot measure res/back.dat: no sound stream"}},
+    {"LoudnessEmpty", ResChange::intact, {"--loudness="}, 0, 2, {"empty file to measure"}},
 };
 
 // A folder with res/ linked file by file from the build's, changed as asked,

@@ -13,8 +13,10 @@
 constexpr double upload_loudness = -14.0; // LUFS
 // At most this true peak in the file a viewer gets, after the AAC encoder.
 constexpr double upload_true_peak = -1.0; // dBTP
-// Room for what the AAC encoder adds to the true peak of what it is given
-// (0.1 dB at 192 kb/s on the whole pass of this music).
+// Room for what the AAC encoder may add to the true peak of what it is given:
+// a few tenths of a dB on sharp attacks at 192 kb/s. On the whole pass of this
+// music the file's true peak came out 0.1 dB below what went in, so the room
+// costs about 0.2 LU of loudness; the release measures its files to be sure.
 constexpr double encoder_peak_room = 0.3; // dB
 
 struct Loudness {

@@ -312,7 +312,9 @@ static bool report_interrupted(const VideoOptions& opt)
 // The video's sound from the mixer, faded as it will be, measured whole. The
 // mixer's sound is the same on every run, so the gain is too, and with it the
 // file's bytes. The music is then loaded afresh on a reopened mixer, so the
-// video's sound starts again from its first sample.
+// video's sound starts again from its first sample. It takes about a second
+// for a whole pass, minutes for the longest video: a terminal sees how far it
+// has got, in the line the frames' progress then takes over.
 static bool measure_sound(IntroState& s, const VideoOptions& opt, Loudness& level)
 {
     LoudnessMeter meter;
@@ -321,11 +323,19 @@ static bool measure_sound(IntroState& s, const VideoOptions& opt, Loudness& leve
         return false;
     }
     std::array<std::int16_t, samples_per_frame* mix_channels> sound = {};
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    auto last = std::chrono::steady_clock::now();
     bool ok = true;
     for (int done = 0; ok && done < opt.frames; ++done) {
         if (stop_pending()) {
             ok = report_interrupted(opt);
             break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (terminal && now - last >= std::chrono::milliseconds(250)) {
+            last = now;
+            progress_line("measuring the sound, %d %%",
+                          int(std::int64_t(done) * 100 / opt.frames));
         }
         pull_mix(sound.data(), samples_per_frame);
         if (!opt.lossless)

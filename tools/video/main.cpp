@@ -340,8 +340,9 @@ static bool measure_sound(IntroState& s, const VideoOptions& opt, Loudness& leve
         pull_mix(sound.data(), samples_per_frame);
         if (!opt.lossless)
             fade_sound_end(sound.data(), samples_per_frame, done, opt.frames);
-        ok = add_to_meter(meter, sound.data(), samples_per_frame)
-          || (report("the loudness meter failed"), false);
+        ok = add_to_meter(meter, sound.data(), samples_per_frame);
+        if (!ok)
+            report("the loudness meter failed");
     }
     level = read_meter(meter);
     close_meter(meter);

@@ -9,7 +9,8 @@
 #                       suites and the real program on a private Xvfb, about a
 #                       minute; installs only the build and test packages and
 #                       fetches no library or chroot
-#   make bench          the frame benchmarks, built for speed in build-bench/
+#   make bench          the frame benchmarks and the video renderer's speed,
+#                       built for speed in build-bench/
 #   make package        the Debian package, build/tavolin2_<version>_<arch>.deb
 #   make package ARCH=arm64 (or armhf)  the same cross-built for that machine,
 #                       in a Debian chroot of its own in the cache
@@ -18,7 +19,10 @@
 #                       which installs the package on this machine
 #   make windows        the Windows program, build/windows/tavolin2-windows.zip
 #   make web            the intro for a browser, the site build/web/ (index.html)
-#   make video          the intro as a 1080p video, build/video/tavolin2.mp4
+#   make video          the intro as a 1080p video, build/video/tavolin2.mp4;
+#                       SIZE=2160p the 4K master for upload sites,
+#                       build/video/tavolin2-2160p.mp4 (SIZE=720p likewise),
+#                       VIDEO_SECONDS=S a video S seconds long
 #   make test-sanitize  every test again under ASan and UBSan, in build-sanitize/
 #   make release        all of the above that ships, byte for byte reproducible, with
 #                       SHA256SUMS, in build/release/tavolin2-<version>/: a package
@@ -82,10 +86,13 @@ test-sanitize: test-deps
 	cmake --build --preset sanitize -j $(JOBS)
 	$(call ctest,build-sanitize,--preset sanitize)
 
+# The frame benchmarks, then the video renderer's frames a second at each size.
 bench: bench-deps
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTAVOLIN_BENCHMARKS=ON
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTAVOLIN_BENCHMARKS=ON \
+		-DTAVOLIN_VIDEO=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/frame_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+	$(BENCH_BUILD)/bench/video_bench
 
 # dpkg-buildpackage, unsigned, in a copy of the tree (scripts/package.sh):
 # the binary package alone, or with the source package (.dsc and tarball).
@@ -115,12 +122,21 @@ web: web-deps
 	cmake -S . -B $(BUILD) $(PLAIN)
 	cmake --build $(BUILD) -j $(JOBS) --target web
 
-# One whole pass of the text at 1920 x 1080 with the intro's own music.
+# One whole pass of the text with the intro's own music, at 1920 x 1080 or
+# the SIZE named, its sound at the upload sites' loudness.
+SIZE ?= 1080p
+VIDEO_SECONDS ?=
+video_size_1080p = 1920x1080
+video_size_2160p = 3840x2160
+video_size_720p = 960x720
+video_file = $(if $(filter 1080p,$(SIZE)),tavolin2.mp4,tavolin2-$(SIZE).mp4)
 video: video-deps
+	$(if $(video_size_$(SIZE)),,$(error SIZE must be 1080p, 2160p or 720p, not "$(SIZE)"))
 	cmake -S . -B $(BUILD) $(PLAIN) -DTAVOLIN_VIDEO=ON
 	cmake --build $(BUILD) -j $(JOBS) --target tavolin2-video
 	mkdir -p $(BUILD)/video
-	cd $(BUILD) && ./tavolin2-video --output video/tavolin2.mp4
+	cd $(BUILD) && ./tavolin2-video --size $(video_size_$(SIZE)) \
+		$(if $(VIDEO_SECONDS),--seconds $(VIDEO_SECONDS)) --output video/$(video_file)
 
 # The release holds a package for each architecture named here: this
 # machine's and the ARM ones cross-built beside it.
@@ -156,7 +172,7 @@ test-deps:
 	for arch in $(CROSS_ARCHS); do scripts/cross-chroot.sh $$arch >/dev/null || exit 1; done
 
 bench-deps:
-	scripts/install-deps.sh packages-build.txt packages-bench.txt
+	scripts/install-deps.sh packages-build.txt packages-bench.txt packages-video.txt
 
 windows-deps:
 	scripts/install-deps.sh packages-build.txt packages-windows.txt

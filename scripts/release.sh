@@ -6,6 +6,7 @@
 #     tavolin2-VERSION-windows.zip   make windows
 #     tavolin2-VERSION-web.zip       make web: the site, under one folder
 #     tavolin2-VERSION-1080p.mp4     make video
+#     tavolin2-VERSION-2160p.mp4     make video SIZE=2160p: the 4K master
 #     tavolin2-VERSION.tar.gz        git archive of the commit
 #     tavolin2.nfo, file_id.diz      the release text
 #     SHA256SUMS                     for sha256sum -c
@@ -17,6 +18,9 @@
 #   BUILD  the build folder (build); ARCH the packages' architectures (this
 #   machine's alone; make release names it, arm64 and armhf)
 #   TAVOLIN_RELEASE_DIRTY=1 releases a tree with uncommitted changes anyway
+#   RELEASE_VIDEO_SECONDS=S renders both videos S seconds long instead of the
+#   whole pass (about 10 minutes of CPU for the 4K one alone): enough to show
+#   that they are reproducible, not a release to publish
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -88,10 +92,28 @@ scripts/zip-tree.sh "$out/$name-web.zip" "$site"
 rm -rf "$site"
 log "$name-web.zip"
 
-# The video's progress line shows on a terminal.
-log "$name-1080p.mp4 (the slow one: a few minutes)"
-make video BUILD="$build" >"$build/release/video.log" || { tail -30 "$build/release/video.log" >&2; die "the video failed: $build/release/video.log"; }
+# The videos' progress lines show on a terminal.
+seconds=${RELEASE_VIDEO_SECONDS:-}
+[[ -z $seconds || $seconds =~ ^[1-9][0-9]*$ ]] || die "RELEASE_VIDEO_SECONDS must be a whole number of seconds, not '$seconds'"
+[[ -z $seconds ]] || log "warning: RELEASE_VIDEO_SECONDS=$seconds: the videos are cut short, not for publishing"
+for size in 1080p 2160p; do
+    log "$name-$size.mp4 (the slow ones: minutes)"
+    make video BUILD="$build" SIZE=$size VIDEO_SECONDS="$seconds" >"$build/release/video-$size.log" ||
+        { tail -30 "$build/release/video-$size.log" >&2; die "the $size video failed: $build/release/video-$size.log"; }
+done
 cp "$build/video/tavolin2.mp4" "$out/$name-1080p.mp4"
+cp "$build/video/tavolin2-2160p.mp4" "$out/$name-2160p.mp4"
+# The sound as a viewer gets it, decoded and measured: a whole video off the
+# upload level stops the release; a cut one may be off, its fade being most of it.
+for size in 1080p 2160p; do
+    if level=$("$build/tavolin2-video" --loudness "$out/$name-$size.mp4" 2>/dev/null); then
+        log "$level"
+    elif [[ -n $seconds && -n $level ]]; then
+        log "$level (cut short, off the upload level)"
+    else
+        die "${level:-$name-$size.mp4: no sound to measure}: not at the upload level (tavolin2-video --help)"
+    fi
+done
 
 git archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$out/$name.tar.gz"
 log "$name.tar.gz"

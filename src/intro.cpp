@@ -241,7 +241,7 @@ static void warn_silent(const char* what, const char* why)
     std::fprintf(stderr, "tavolin2: %s %s (%s); running without music\n", what, music_path, why);
 }
 
-static void free_music(IntroState& s)
+void free_music(IntroState& s)
 {
     if (s.music != nullptr) {
         Mix_HaltMusic();

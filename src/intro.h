@@ -69,6 +69,8 @@ constexpr int mix_buffer_frames = 1024;
 // in why and nothing left loaded, when it cannot be read or loaded, or, with
 // refused set, when the check turns it down.
 bool load_music(IntroState& s, Why& why, bool& refused);
+// Halts and frees the music and the module's bytes; the mixer stays open.
+void free_music(IntroState& s);
 // Opens audio and starts the module looping; the intro goes on silent (with one
 // warning line) when either fails, or when the file is not a sound XM module.
 // Only the module player ever reads the file.

@@ -120,8 +120,11 @@ bool decode_file(const std::string& path, MediaInfo& info,
            && avformat_find_stream_info(d.format, nullptr) >= 0;
     d.packet = av_packet_alloc();
     d.frame = av_frame_alloc();
-    if (ok)
+    if (ok) {
         info.container = d.format->iformat->name;
+        if (const AVDictionaryEntry* e = av_dict_get(d.format->metadata, "comment", nullptr, 0))
+            info.comment = e->value;
+    }
     for (unsigned i = 0; ok && i < d.format->nb_streams; ++i) {
         const AVStream* st = d.format->streams[i];
         const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);

@@ -47,6 +47,7 @@ struct StreamInfo {
 
 struct MediaInfo {
     std::string container;
+    std::string comment; // the file's comment tag
     std::vector<StreamInfo> streams;
 };
 

@@ -32,6 +32,7 @@ struct Geometry {
 
 constexpr Geometry full_hd = {"1920x1080", 1920, 1080, 4, 320, 60};
 constexpr Geometry hd_720 = {"960x720", 960, 720, 3, 0, 0};
+constexpr Geometry uhd = {"3840x2160", 3840, 2160, 8, 640, 120};
 
 // A progress line as the tool prints it off a terminal, done and total caught.
 const std::regex
@@ -69,6 +70,28 @@ std::string first_difference(const AVFrame* f, const SDL_Surface* screen, const 
             }
         }
     }
+    return "";
+}
+
+// The first scale x scale block of the picture, counted from the screen's
+// corner, that is not one colour, as text, or "": a block that bleeds into
+// its neighbour shows even where the frame steps agree.
+std::string first_mixed_block(const AVFrame* f, const Geometry& g)
+{
+    const auto pixel = [&](int x, int y) {
+        return reinterpret_cast<const std::uint32_t*>(f->data[0] + std::ptrdiff_t(y) * f->linesize[0])[x]
+             & 0xffffff;
+    };
+    for (int by = 0; by < 240; ++by)
+        for (int bx = 0; bx < 320; ++bx) {
+            const int x0 = g.left + bx * g.scale, y0 = g.top + by * g.scale;
+            const std::uint32_t colour = pixel(x0, y0);
+            for (int y = y0; y < y0 + g.scale; ++y)
+                for (int x = x0; x < x0 + g.scale; ++x)
+                    if (pixel(x, y) != colour)
+                        return "block (" + std::to_string(bx) + ", " + std::to_string(by)
+                             + ") holds two colours";
+        }
     return "";
 }
 
@@ -135,6 +158,8 @@ static void check_lossless_frames(const Geometry& g, int frames, std::vector<std
         compose_frame(intro.s);
         if (difference.empty()) {
             difference = first_difference(f, intro.screen, g, false);
+            if (difference.empty())
+                difference = first_mixed_block(f, g);
             if (!difference.empty())
                 difference = "frame " + std::to_string(pictures) + ": " + difference;
         }
@@ -184,6 +209,14 @@ TEST(LosslessVideo, ThreeTimesFillsThe720Frame)
     check_lossless_frames(hd_720, 100, sound);
 }
 
+// The 4K master: 8 x 8 blocks, 2560 x 1920 on black. 30 frames reach the
+// first slide's fade-in over the background.
+TEST(LosslessVideo, EightTimesCentredInThe4KFrame)
+{
+    std::vector<std::int16_t> sound;
+    check_lossless_frames(uhd, 30, sound);
+}
+
 // The poster: one frame, 4 x, without the border.
 TEST(LosslessVideo, PosterIsTheFrameItNames)
 {
@@ -216,12 +249,16 @@ TEST(LosslessVideo, PosterIsTheFrameItNames)
 // MP4
 //-----------------------------------------------------------------------------
 
-TEST(Mp4Video, IsH264HighAndAac48kInStepWithTheFrames)
+// An MP4 of the given size: H.264 High and AAC 48 kHz in step, each picture
+// within H.264's tolerance of the intro's frame.
+static void check_mp4(const Geometry& g, int frames)
 {
-    constexpr int frames = 100; // the text enters at frame 90
-    const std::string folder = scratch_folder("mp4");
+    const std::string folder = scratch_folder(std::string("mp4-") + g.size);
     const std::string file = folder + "/intro.mp4";
-    const ToolRun run = run_tool(build_dir(), {"--frames", std::to_string(frames), "-o", file});
+    std::vector<std::string> args = {"--frames", std::to_string(frames), "-o", file};
+    if (std::string(g.size) != full_hd.size)
+        args.insert(args.end(), {"--size", g.size});
+    const ToolRun run = run_tool(build_dir(), args);
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(without_progress(run.errors), "") << "nothing but plain progress lines";
     EXPECT_EQ(folder_names(folder), std::vector<std::string>{"intro.mp4"});
@@ -238,7 +275,7 @@ TEST(Mp4Video, IsH264HighAndAac48kInStepWithTheFrames)
             return;
         }
         compose_frame(intro.s);
-        worst_psnr = std::min(worst_psnr, psnr(f, intro.screen, full_hd));
+        worst_psnr = std::min(worst_psnr, psnr(f, intro.screen, g));
         ++pictures;
     }));
     stop_reference(intro);
@@ -249,8 +286,8 @@ TEST(Mp4Video, IsH264HighAndAac48kInStepWithTheFrames)
     EXPECT_EQ(v.codec, "h264");
     EXPECT_EQ(v.profile, "High");
     EXPECT_EQ(v.pixel_format, "yuv420p");
-    EXPECT_EQ(v.width, 1920);
-    EXPECT_EQ(v.height, 1080);
+    EXPECT_EQ(v.width, g.width);
+    EXPECT_EQ(v.height, g.height);
     EXPECT_DOUBLE_EQ(v.frame_rate, 25.0);
     EXPECT_EQ(a.codec, "aac");
     EXPECT_EQ(a.sample_rate, 48000);
@@ -258,6 +295,17 @@ TEST(Mp4Video, IsH264HighAndAac48kInStepWithTheFrames)
     EXPECT_EQ(pictures, frames);
     EXPECT_NEAR(samples / 48000.0, frames / 25.0, 0.04) << "streams a frame apart or more";
     EXPECT_GE(worst_psnr, 38.0);
+}
+
+TEST(Mp4Video, IsH264HighAndAac48kInStepWithTheFrames)
+{
+    check_mp4(full_hd, 100); // the text enters at frame 90
+}
+
+// The 4K master within the same tolerance; 30 frames, as its encoder is slow.
+TEST(Mp4Video, FourKHoldsTheSameFramesInEightTimesBlocks)
+{
+    check_mp4(uhd, 30);
 }
 
 //-----------------------------------------------------------------------------
@@ -341,8 +389,9 @@ TEST(VideoHelp, NamesEveryOption)
 {
     const ToolRun run = run_tool(build_dir(), {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* o : {"--output", "--frames", "--seconds", "--size", "1920x1080", "960x720",
-                          "--lossless", "--poster", "--help"})
+    for (const char* o : {"--output", "--frames", "--seconds", "--size", "1920x1080", "3840x2160",
+                          "960x720", "--lossless", "--poster", "--loudness", "--help", "-14 LUFS",
+                          "-1 dBTP"})
         EXPECT_NE(run.output.find(o), std::string::npos) << o;
 }
 
@@ -415,6 +464,19 @@ const BadInput bad_inputs[] = {
     {"OptionWithoutValue", ResChange::intact, {"--frames"}, 0, 2, {"option needs a value"}},
     {"ArgumentStray", ResChange::intact, {"extra"}, 0, 2, {"unexpected argument: extra"}},
     {"OutputEmpty", ResChange::intact, {"--output="}, 0, 2, {"empty output path"}},
+    {"LoudnessOfNothing",
+     ResChange::intact,
+     {"--loudness", "out/none.mp4"},
+     0,
+     1,
+     {"cannot read out/none.mp4: No such file or directory"}},
+    {"LoudnessOfAPicture",
+     ResChange::intact,
+     {"--loudness", "res/back.dat"},
+     0,
+     1,
+     {"cannot measure res/back.dat: no sound stream"}},
+    {"LoudnessEmpty", ResChange::intact, {"--loudness="}, 0, 2, {"empty file to measure"}},
 };
 
 // A folder with res/ linked file by file from the build's, changed as asked,

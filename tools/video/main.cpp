@@ -2,21 +2,27 @@
 // tavolin2-video: renders the intro into a video file, frame for frame, with
 // the music as SDL_mixer mixes it. It runs the intro's own frame steps on an
 // off-screen 16-bit screen, without the sleep between frames, reading res/
-// from the folder it is started in, as the intro does.
+// from the folder it is started in, as the intro does. Before the frames the
+// mixer plays the video's sound once on its own, to measure its loudness; an
+// MP4's sound is then raised to the level upload sites play at.
 //
 // Index
 //   Options     usage, parse_options
 //   Progress    show_progress
 //   Start-up    open_music, make_screen
-//   Rendering   write_frames, render_video, render_poster, main
+//   Loudness    measure_sound, level_note
+//   Rendering   write_frames, render_video, render_poster
+//   Measuring   report_loudness, main
 #include "canvas.h"
 #include "draw/pixel.h"
 #include "fade.h"
 #include "intro.h"
+#include "loudness.h"
 #include "mixer_device.h"
 #include "output.h"
 #include "pass.h"
 #include "report.h"
+#include "sound_check.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -47,6 +53,7 @@ struct VideoOptions {
     int scale = 4;
     bool lossless = false;
     int poster_frame = -1; // >= 0: one frame as a PNG instead of a video
+    std::string measured;  // a file to measure the sound of instead
 };
 
 } // namespace
@@ -70,22 +77,33 @@ static void usage()
         "                      the text, until its last character has left the strip)\n"
         "  -t, --seconds=S     length in seconds, rounded up to whole frames\n"
         "  -s, --size=WxH      1920x1080 (default: each pixel a 4x4 block, 1280x960 centred\n"
-        "                      on black) or 960x720 (each pixel 3x3)\n"
+        "                      on black), 3840x2160 (each pixel 8x8, 2560x1920 centred on\n"
+        "                      black: a 4K master for upload sites) or 960x720 (each\n"
+        "                      pixel 3x3)\n"
         "      --lossless      FFV1 picture and FLAC sound at the mixer's 22,050 Hz, in\n"
         "                      Matroska; otherwise H.264 (High, 4:2:0, CRF 18) and AAC\n"
         "                      (48 kHz, 192 kb/s) in MP4\n"
         "      --poster=FRAME  write frame FRAME (from 0) alone as a PNG of the scaled\n"
         "                      picture, without the border\n"
+        "      --loudness=FILE measure FILE's sound as the render measures its own and\n"
+        "                      print its level; status 1 when it is not at the upload\n"
+        "                      level (%.0f LUFS within 0.5 LU, true peak at most %.0f dBTP)\n"
         "  -h, --help          show this help and exit\n"
         "\n"
         "The music loops, so a video ends in the middle of the song: its sound fades out\n"
-        "over the last 2.5 seconds (the pictures stay exact). --lossless keeps every\n"
-        "sample as the mixer made it, to the last one.\n"
+        "over the last 2.5 seconds (the pictures stay exact). An MP4's sound is raised\n"
+        "to %.0f LUFS integrated loudness, the level video sites play at, with its true\n"
+        "peak at most %.0f dBTP (EBU R128, measured by libebur128): one gain for the\n"
+        "whole video, lower where the peak calls for it, so the music's dynamics stay.\n"
+        "The file's comment says the gain and the level. --lossless keeps every sample\n"
+        "as the mixer made it, to the last one.\n"
         "\n"
         "A progress line shows frames done, speed and time left: rewritten in place on a\n"
         "terminal, otherwise a line of its own at every tenth of the frames.\n"
-        "Exit status: 0 written, 1 a file or the encoder failed, 2 bad options.\n",
-        frames_per_second, most_frames, pass_frames);
+        "Exit status: 0 written (or at the upload level), 1 a file or the encoder failed\n"
+        "(or the level is off), 2 bad options.\n",
+        frames_per_second, most_frames, pass_frames, upload_loudness, upload_true_peak,
+        upload_loudness, upload_true_peak);
 }
 
 static bool usage_error(const char* what, const char* arg)
@@ -126,19 +144,18 @@ static bool read_seconds(const char* text, int& frames)
 
 static bool read_size(const char* text, VideoOptions& opt)
 {
-    if (std::strcmp(text, "1920x1080") == 0)
-        opt.width = 1920, opt.height = 1080, opt.scale = 4;
-    else if (std::strcmp(text, "960x720") == 0)
-        opt.width = 960, opt.height = 720, opt.scale = 3;
-    else
-        return false;
-    return true;
+    for (const VideoSize& size : video_sizes)
+        if (std::strcmp(text, size.name) == 0) {
+            opt.width = size.width, opt.height = size.height, opt.scale = size.scale;
+            return true;
+        }
+    return false;
 }
 
 // False with exit status in `status`: 0 after --help, 2 after a usage error.
 static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status)
 {
-    enum { lossless_option = 256, poster_option };
+    enum { lossless_option = 256, poster_option, loudness_option };
     static const option long_options[] = {
         {"output", required_argument, nullptr, 'o'},
         {"frames", required_argument, nullptr, 'f'},
@@ -146,6 +163,7 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
         {"size", required_argument, nullptr, 's'},
         {"lossless", no_argument, nullptr, lossless_option},
         {"poster", required_argument, nullptr, poster_option},
+        {"loudness", required_argument, nullptr, loudness_option},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
@@ -168,7 +186,7 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
             break;
         case 's':
             if (!read_size(optarg, opt))
-                return usage_error("size must be 1920x1080 or 960x720", optarg);
+                return usage_error("size must be 1920x1080, 3840x2160 or 960x720", optarg);
             break;
         case lossless_option:
             opt.lossless = true;
@@ -177,6 +195,11 @@ static bool parse_options(int argc, char* argv[], VideoOptions& opt, int& status
             if (!read_count(optarg, 0, most_frames - 1, opt.poster_frame))
                 return bound_error("poster frame must be a whole number from 0 to ",
                                    most_frames - 1, optarg);
+            break;
+        case loudness_option:
+            if (*optarg == '\0')
+                return usage_error("empty file to measure", nullptr);
+            opt.measured = optarg;
             break;
         case 'h':
             usage();
@@ -277,7 +300,7 @@ static SDL_Surface* make_screen()
 }
 
 //-----------------------------------------------------------------------------
-// Rendering
+// Loudness
 //-----------------------------------------------------------------------------
 
 static bool report_interrupted(const VideoOptions& opt)
@@ -285,6 +308,69 @@ static bool report_interrupted(const VideoOptions& opt)
     report("interrupted; %s not written", opt.output.c_str());
     return false;
 }
+
+// The video's sound from the mixer, faded as it will be, measured whole. The
+// mixer's sound is the same on every run, so the gain is too, and with it the
+// file's bytes. The music is then loaded afresh on a reopened mixer, so the
+// video's sound starts again from its first sample. It takes about a second
+// for a whole pass, minutes for the longest video: a terminal sees how far it
+// has got, in the line the frames' progress then takes over.
+static bool measure_sound(IntroState& s, const VideoOptions& opt, Loudness& level)
+{
+    LoudnessMeter meter;
+    if (!open_meter(meter, mix_channels, mix_rate)) {
+        report("cannot set up the loudness meter");
+        return false;
+    }
+    std::array<std::int16_t, samples_per_frame* mix_channels> sound = {};
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    auto last = std::chrono::steady_clock::now();
+    bool ok = true;
+    for (int done = 0; ok && done < opt.frames; ++done) {
+        if (stop_pending()) {
+            ok = report_interrupted(opt);
+            break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (terminal && now - last >= std::chrono::milliseconds(250)) {
+            last = now;
+            progress_line("measuring the sound, %d %%",
+                          int(std::int64_t(done) * 100 / opt.frames));
+        }
+        pull_mix(sound.data(), samples_per_frame);
+        if (!opt.lossless)
+            fade_sound_end(sound.data(), samples_per_frame, done, opt.frames);
+        ok = add_to_meter(meter, sound.data(), samples_per_frame);
+        if (!ok)
+            report("the loudness meter failed");
+    }
+    level = read_meter(meter);
+    close_meter(meter);
+    free_music(s);
+    Mix_CloseAudio();
+    return ok && open_music(s);
+}
+
+// For the file's comment: what was done to the sound and where it stands.
+static std::string level_note(const Loudness& level, double gain, bool lossless)
+{
+    char text[192];
+    if (lossless)
+        std::snprintf(text, sizeof text,
+                      "sound as the mixer made it, %.1f LUFS integrated, true peak %.1f dBTP "
+                      "(EBU R128)",
+                      level.integrated, level.true_peak);
+    else
+        std::snprintf(text, sizeof text,
+                      "sound raised %.1f dB to %.1f LUFS integrated, true peak %.1f dBTP before "
+                      "AAC, at most %.0f dBTP after (EBU R128)",
+                      gain, level.integrated + gain, level.true_peak + gain, upload_true_peak);
+    return text;
+}
+
+//-----------------------------------------------------------------------------
+// Rendering
+//-----------------------------------------------------------------------------
 
 // The frames one by one, each picture with a frame period of sound.
 static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const VideoOptions& opt)
@@ -310,8 +396,10 @@ static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const 
 
 static bool render_video(IntroState& s, const VideoOptions& opt)
 {
-    if (!open_music(s))
+    Loudness level;
+    if (!open_music(s) || !measure_sound(s, opt, level))
         return false;
+    const double gain = opt.lossless ? 0 : upload_gain(level);
     Canvas canvas;
     make_canvas(canvas, opt.width, opt.height, opt.scale);
     OutputSettings settings;
@@ -320,6 +408,8 @@ static bool render_video(IntroState& s, const VideoOptions& opt)
     settings.height = opt.height;
     settings.lossless = opt.lossless;
     settings.mix_rate = mix_rate;
+    settings.sound_gain = gain;
+    settings.level_note = level_note(level, gain, opt.lossless);
     VideoOutput out;
     const bool ok =
         open_output(out, settings) && write_frames(s, canvas, out, opt) && finish_output(out);
@@ -340,6 +430,25 @@ static bool render_poster(IntroState& s, const VideoOptions& opt)
     return write_png(opt.output, canvas);
 }
 
+//-----------------------------------------------------------------------------
+// Measuring
+//-----------------------------------------------------------------------------
+
+// The level of a file already made, on stdout; false when it is off the upload level.
+static bool report_loudness(const std::string& path)
+{
+    Loudness level;
+    if (!measure_file(path, level))
+        return false;
+    std::printf("%s: %.1f LUFS integrated, true peak %.1f dBTP, loudness range %.1f LU\n",
+                path.c_str(), level.integrated, level.true_peak, level.range);
+    if (at_upload_level(level))
+        return true;
+    report("%s is not at the upload level: %.0f LUFS within 0.5 LU, true peak at most %.0f dBTP",
+           path.c_str(), upload_loudness, upload_true_peak);
+    return false;
+}
+
 int main(int argc, char* argv[])
 {
     // Before loading, which a stop cuts short, and before SDL claims the signals.
@@ -350,6 +459,8 @@ int main(int argc, char* argv[])
         return status;
     // Every failure gets one line of ours; the libraries' own chatter is off.
     av_log_set_level(AV_LOG_QUIET);
+    if (!opt.measured.empty())
+        return report_loudness(opt.measured) ? 0 : 1;
 
     IntroState s;
     reset_effects(s);

@@ -24,6 +24,7 @@ extern "C" {
 }
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -241,6 +242,7 @@ static bool open_sound(VideoOutput& o)
                                                    AV_SAMPLE_FMT_FLTP, 0);
         if (r < 0)
             return fail_av("cannot set up the resampler", r);
+        o.sound_scale = float(std::pow(10.0, set.sound_gain / 20));
     }
     return true;
 }
@@ -261,7 +263,10 @@ bool open_output(VideoOutput& o, const OutputSettings& settings)
         return false;
     av_dict_set(&o.format->metadata, "title", "Tavolin 2", 0);
     av_dict_set(&o.format->metadata, "artist", "Karpuz Kabugu", 0);
-    av_dict_set(&o.format->metadata, "comment", "Tavolin 2 version " TAVOLIN_VERSION, 0);
+    std::string comment = "Tavolin 2 version " TAVOLIN_VERSION;
+    if (!settings.level_note.empty())
+        comment += "; " + settings.level_note;
+    av_dict_set(&o.format->metadata, "comment", comment.c_str(), 0);
 
     r = avio_open(&o.format->pb, o.temp_path.c_str(), AVIO_FLAG_WRITE);
     if (r < 0)
@@ -351,6 +356,18 @@ static bool queue_sound(VideoOutput& o, void** planes, int n)
     return true;
 }
 
+// n resampled samples, raised by the gain, into the queue.
+static bool queue_resampled(VideoOutput& o, int n)
+{
+    if (o.sound_scale != 1)
+        for (int c = 0; c < 2; ++c) {
+            float* plane = reinterpret_cast<float*>(o.resampled[c]);
+            for (int i = 0; i < n; ++i)
+                plane[i] *= o.sound_scale;
+        }
+    return queue_sound(o, reinterpret_cast<void**>(o.resampled), n);
+}
+
 bool write_sound(VideoOutput& o, const std::int16_t* samples, int frames)
 {
     if (o.resampler == nullptr) {
@@ -361,7 +378,7 @@ bool write_sound(VideoOutput& o, const std::int16_t* samples, int frames)
     const int n = swr_convert(o.resampler, o.resampled, resample_room, in, frames);
     if (n < 0)
         return fail_av("the resampler failed", n);
-    return queue_sound(o, reinterpret_cast<void**>(o.resampled), n);
+    return queue_resampled(o, n);
 }
 
 //-----------------------------------------------------------------------------
@@ -379,7 +396,7 @@ static bool flush_sound(VideoOutput& o)
                 return fail_av("the resampler failed", n);
             if (n == 0)
                 break;
-            if (!queue_sound(o, reinterpret_cast<void**>(o.resampled), n))
+            if (!queue_resampled(o, n))
                 return false;
         }
     }

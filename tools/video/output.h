@@ -27,6 +27,8 @@ struct OutputSettings {
     int height = 1080;
     bool lossless = false;     // FFV1 + FLAC at the mixer's rate, else H.264 + AAC 48 kHz
     int mix_rate = ::mix_rate; // the sound as it arrives: signed 16-bit stereo
+    double sound_gain = 0;     // dB, applied after resampling; MP4 only
+    std::string level_note;    // the sound's level, for the file's comment
 };
 
 struct VideoOutput {
@@ -45,6 +47,7 @@ struct VideoOutput {
     std::uint8_t** resampled = nullptr; // its output, two planes
     AVAudioFifo* sound_queue = nullptr; // whole encoder frames are cut from here
     int sound_frame = 0;                // samples in each encoder frame
+    float sound_scale = 1;              // the gain as a factor
     std::int64_t pictures_sent = 0;
     std::int64_t samples_sent = 0;
 };

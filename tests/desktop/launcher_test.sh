@@ -2,16 +2,27 @@
 # SPDX-License-Identifier: MIT
 # The `tavolin2` launcher on sdl12-compat, on a private Xvfb screen of the
 # given size: the window it opens has the expected size and shows the intro's
-# pixels as sharp blocks. Either the installed command, or the build tree's
-# launcher started by the command `make run` runs after building.
-#   launcher_test.sh installed|make-run SCREEN WINDOW SCALE [VARIABLE=VALUE...]
-# e.g. installed 1920x1080 960x720 3; the variables are the user's own, set
-# before the command starts.
+# pixels as sharp blocks, and ESC ends it with status 0. Either the installed
+# command, the build tree's launcher, or that launcher started by the command
+# `make run` runs after building.
+#   launcher_test.sh installed|build-tree|make-run SCREEN WINDOW SCALE [ARG...]
+# e.g. installed 1920x1080 960x720 3. An ARG starting with -- is the
+# launcher's (--fullscreen: the window covers the screen and shows the picture
+# SCALE times at its centre on black, the pointer hidden); VARIABLE=VALUE is
+# the user's own, set before the command starts.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 from=$1 screen=$2 wanted=$3 scale=$4
 shift 4
+options=() variables=() check=crisp
+for arg; do
+    case $arg in
+    --fullscreen) options+=("$arg") check=centred ;;
+    --*) options+=("$arg") ;;
+    *) variables+=("$arg") ;;
+    esac
+done
 
 case $from in
 installed)
@@ -19,9 +30,15 @@ installed)
     DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix /opt/tavolin2 >"$work/install.log"
     root=$stage/opt/tavolin2
     launcher=$root/bin/tavolin2
-    command=("$launcher")
+    command=("$launcher" "${options[@]}")
     res=$(res_folder)
     [[ $res == "$TAVOLIN_BUILD_DIR/res" ]] || cp "$res"/* "$root/share/tavolin2/res/"
+    ;;
+build-tree)
+    launcher=$TAVOLIN_BUILD_DIR/run/tavolin2
+    command=("$launcher" "${options[@]}")
+    res=$TAVOLIN_BUILD_DIR/res
+    [[ -s $res/back.dat ]] || fail "the build made no $res/back.dat"
     ;;
 make-run)
     # The run step's own command, as make prints it without running anything
@@ -35,7 +52,7 @@ make-run)
     [[ -s $res/back.dat ]] || fail "the build made no $res/back.dat"
     ;;
 *)
-    echo "launcher_test.sh: installed or make-run, not $from" >&2
+    echo "launcher_test.sh: installed, build-tree or make-run, not $from" >&2
     exit 2
     ;;
 esac
@@ -51,7 +68,7 @@ fi
 start_xvfb "${screen}x24"
 intro_started=$(now_us)
 (cd / && exec env -u SDL_VIDEODRIVER -u SDL12COMPAT_WINDOW_SCALING -u SDL12COMPAT_SCALE_METHOD \
-    SDL_AUDIODRIVER=dummy "$@" "${command[@]}" >"$work/intro.out" 2>"$work/intro.err") &
+    SDL_AUDIODRIVER=dummy "${variables[@]}" "${command[@]}" >"$work/intro.out" 2>"$work/intro.err") &
 intro_pid=$!
 window=$(wait_window)
 
@@ -66,10 +83,19 @@ size=$(sed -n 's/^WIDTH=//p' <<<"$geometry")x$(sed -n 's/^HEIGHT=//p' <<<"$geome
 crisp()
 {
     screenshot "$window" "$work/shot.bmp" &&
-        "$TAVOLIN_TEST_TOOLS/shot_check" crisp "$work/shot.bmp" "$res/back.dat" "$scale"
+        "$TAVOLIN_TEST_TOOLS/shot_check" "$check" "$work/shot.bmp" "$res/back.dat" "$scale"
 }
-until_passes "$(lead_in_left)" crisp &&
-    pass "every intro pixel is a sharp $scale x $scale block" || fail "the picture is not crisp"
+if [[ $check == centred ]]; then
+    until_passes "$(lead_in_left)" crisp &&
+        pass "the picture is $scale times larger at the centre, sharp, on black" ||
+        fail "the picture is not sharp and centred on black"
+    cursor=$("$TAVOLIN_TEST_TOOLS/x_probe" cursor)
+    [[ $cursor == blank* ]] && pass "the pointer is hidden ($cursor)" ||
+        fail "the pointer shows: $cursor"
+else
+    until_passes "$(lead_in_left)" crisp &&
+        pass "every intro pixel is a sharp $scale x $scale block" || fail "the picture is not crisp"
+fi
 
 xdotool key Escape
 wait_exit "$hang_limit"

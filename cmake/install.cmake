@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
 # Installation. The intro reads res/ relative to its working directory, so the
-# real program goes to libexec, beside window-scale and the screen shim, and the `tavolin2`
-# command is a launcher (packaging/linux/tavolin2-launcher.in) that changes to
-# the data folder first and sizes the window. Installed under /usr, as the
+# real program goes to libexec, beside window-scale and the screen shim, and
+# the `tavolin2` command is a launcher (packaging/linux/tavolin2-launcher.in)
+# that changes to the data folder first and sizes the window. Installed under /usr, as the
 # Debian package is, the command goes to games/, where Debian puts games; under
 # any other prefix to bin/. Also installed: res/, the hicolor icons, the manual
-# page, the documentation and the desktop entry. debian/ packages this tree.
+# page, the documentation and the desktop entries, the second one starting
+# the intro fullscreen. debian/ packages this tree.
 include(GNUInstallDirs)
 # Mode 0755, written out once: what the folders the install and the package
 # make take whatever the umask, and the build tree's launcher.
@@ -90,7 +91,7 @@ endif()
 install(CODE "
   set(tavolin_bindir \"${CMAKE_INSTALL_BINDIR}\")
   set(tavolin_launchers \"${staged}\")
-  set(tavolin_entry_template \"${packaging}/tavolin2.desktop.in\")
+  set(tavolin_entry_templates \"${packaging}/tavolin2.desktop.in;${packaging}/tavolin2-fullscreen.desktop.in\")
   set(tavolin_applications_dir \"${datadir_at_install}/applications\")
   set(tavolin_mode_0755 ${TAVOLIN_MODE_0755})
 ")

@@ -3,9 +3,10 @@
 # `cmake --install` into a staging folder: every file where it belongs, two
 # desktop entries (the second fullscreen) that validate and name the command
 # by its full path, a manual page man reads, and the `tavolin2` command
-# starting the intro from another folder (dummy drivers; ended with SIGTERM once it runs). Then the
-# command's folder and the entry for a /usr prefix and for home folders
-# whose paths hold characters an entry's Exec= must quote or escape.
+# starting the intro from another folder (dummy drivers; ended with SIGTERM
+# once it runs). Then the command's folder and the entry for a /usr prefix and
+# for home folders whose paths hold characters an entry's Exec= must quote or
+# escape.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"

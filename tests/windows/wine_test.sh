@@ -117,6 +117,18 @@ run_intro()
     grep -v '^ALSA lib' "$work/intro.log" || true
 }
 
+# The launcher's options: --help lists them, an unknown one is refused.
+status=0
+(cd "$folder" && wine tavolin2.exe --help) >"$work/help.out" 2>&1 || status=$?
+[[ $status == 0 ]] && grep -q -- --fullscreen "$work/help.out" && grep -q -- --scale "$work/help.out" &&
+    pass "tavolin2.exe --help lists --fullscreen and --scale" ||
+    fail "tavolin2.exe --help: status $status, $(cat "$work/help.out")"
+status=0
+(cd "$folder" && wine tavolin2.exe --window) >"$work/refused.out" 2>&1 || status=$?
+[[ $status == 2 ]] && grep -q "unknown option '--window'" "$work/refused.out" &&
+    pass "tavolin2.exe refuses an unknown option with status 2" ||
+    fail "tavolin2.exe --window: status $status, $(cat "$work/refused.out")"
+
 # Wine here has no sound device: the intro warns and runs silent.
 run_intro "tavolin2.exe, no sound device" tavolin2.exe 960x720 crisp 3
 run_intro "tavolin2.exe --fullscreen" tavolin2.exe 1920x1080 centred 4 -- --fullscreen

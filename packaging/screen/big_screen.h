@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The big screen: how the launchers and the screen shim (screen_shim.cpp)
-// agree to show the intro's 320 x 240 picture larger, and the two pure steps
-// the shim takes, each a whole factor and nearest-neighbour so every intro
-// pixel stays a sharp square:
+// agree to show the intro's 320 x 240 picture larger (by whole factors,
+// nearest-neighbour, so every intro pixel stays a sharp square), and the pure
+// steps the shim takes:
 //   screen_request   what TAVOLIN2_SCREEN asks for: nothing, a window N
 //                    times larger, or fullscreen
 //   fullscreen_scale the largest whole factor that fits the desktop

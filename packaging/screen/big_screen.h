@@ -25,8 +25,7 @@ struct ScreenRequest {
 
 constexpr bool same_text(const char* a, const char* b)
 {
-    for (; *a != '\0' && *a == *b; ++a, ++b) {
-    }
+    for (; *a != '\0' && *a == *b; ++a, ++b) {}
     return *a == *b;
 }
 

@@ -143,8 +143,8 @@ void show(int x, int y, int w, int h)
         w = shown.picture->w, h = shown.picture->h;
     if (SDL_MUSTLOCK(screen) && real().lock_surface(screen) < 0)
         return;
-    blow_up(area_of(shown.picture), x, y, w, h, area_of(screen), shown.scale, shown.left,
-            shown.top, screen->format->BytesPerPixel);
+    blow_up(area_of(shown.picture), x, y, w, h, area_of(screen), shown.scale, shown.left, shown.top,
+            screen->format->BytesPerPixel);
     if (SDL_MUSTLOCK(screen))
         real().unlock_surface(screen);
 }

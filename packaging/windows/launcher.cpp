@@ -134,8 +134,8 @@ int run_intro(const std::wstring& folder)
         limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
         SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     }
-    if (!CreateProcessW(intro.c_str(), command.data(), nullptr, nullptr, FALSE,
-                        CREATE_SUSPENDED, nullptr, folder.c_str(), &startup, &process)) {
+    if (!CreateProcessW(intro.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                        nullptr, folder.c_str(), &startup, &process)) {
         say(L"tavolin2: cannot start " + intro + L": " + last_error() + L"\r\n", true);
         return 1;
     }
@@ -170,8 +170,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
             say(usage, false);
             return 0;
         } else if (arg == L"--scale" || arg.rfind(L"--scale=", 0) == 0) {
-            const wchar_t* value = arg == L"--scale" ? (i + 1 < argc ? argv[++i] : L"")
-                                                     : argv[i] + 8;
+            const wchar_t* value =
+                arg == L"--scale" ? (i + 1 < argc ? argv[++i] : L"") : argv[i] + 8;
             scale = read_scale(value);
             if (scale == 0)
                 return refuse(L"--scale takes a whole number from 1 to "

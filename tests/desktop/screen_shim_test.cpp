@@ -31,7 +31,7 @@ TEST(ScreenRequest, ReadsFullscreenOrAWholeFactor)
         {"full", false, 1},
         {"3", false, 3},
         {"64", false, 64},
-        {"65", false, 1},    // past any screen
+        {"65", false, 1},          // past any screen
         {"99999999999", false, 1}, // no overflow into a small factor
         {"-2", false, 1},
     }};
@@ -110,7 +110,7 @@ TEST(BlowUp, NeverWritesOutsideTheScreen)
 
 // Through the preloaded shim, on the dummy driver.
 class PreloadedShim : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         void* sdl = dlopen("libSDL-1.2.so.0", RTLD_LAZY | RTLD_NOLOAD);
@@ -142,15 +142,13 @@ protected:
     }
     // Pixels of the real screen not showing the picture as `scale` x `scale`
     // blocks at (left, top), or not black around it.
-    static int wrong_pixels(SDL_Surface* screen, SDL_Surface* picture, int scale, int left,
-                            int top)
+    static int wrong_pixels(SDL_Surface* screen, SDL_Surface* picture, int scale, int left, int top)
     {
         int wrong = 0;
         for (int y = 0; y < screen->h; ++y)
             for (int x = 0; x < screen->w; ++x) {
                 const int px = (x - left) / scale, py = (y - top) / scale;
-                const bool inside =
-                    x >= left && y >= top && px < picture->w && py < picture->h;
+                const bool inside = x >= left && y >= top && px < picture->w && py < picture->h;
                 wrong += pixel(screen, x, y) != (inside ? pixel(picture, px, py) : 0);
             }
         return wrong;

@@ -5,7 +5,7 @@
 # pixels as sharp blocks, and ESC ends it with status 0. Either the installed
 # command, the build tree's launcher, or that launcher started by the command
 # `make run` runs after building.
-#   launcher_test.sh installed|build-tree|make-run SCREEN WINDOW SCALE [ARG...]
+#   launcher_test.sh installed|build-tree|make-run|classic-shim SCREEN WINDOW SCALE [ARG...]
 # e.g. installed 1920x1080 960x720 3. An ARG starting with -- is the
 # launcher's (--fullscreen: the window covers the screen and shows the picture
 # SCALE times at its centre on black, the pointer hidden); VARIABLE=VALUE is
@@ -51,16 +51,29 @@ make-run)
     res=$TAVOLIN_BUILD_DIR/res
     [[ -s $res/back.dat ]] || fail "the build made no $res/back.dat"
     ;;
+classic-shim)
+    # What the launcher's --fullscreen does where the system has classic SDL
+    # 1.2 alone: the screen shim preloaded into the plain program.
+    "$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh" classic 2>"$work/sdl.err" >/dev/null ||
+        skip "$(cat "$work/sdl.err")"
+    launcher=$TAVOLIN_BUILD_DIR/run/tavolin2
+    variables+=(LD_PRELOAD="$TAVOLIN_BUILD_DIR/tavolin2-screen.so" TAVOLIN2_SCREEN=fullscreen
+                SDL_VIDEODRIVER=x11)
+    command=(bash -c 'cd "$1" && exec ./tavolin2' - "$TAVOLIN_BUILD_DIR")
+    res=$TAVOLIN_BUILD_DIR/res
+    [[ -s $res/back.dat ]] || fail "the build made no $res/back.dat"
+    ;;
 *)
-    echo "launcher_test.sh: installed, build-tree or make-run, not $from" >&2
+    echo "launcher_test.sh: installed, build-tree, make-run or classic-shim, not $from" >&2
     exit 2
     ;;
 esac
 # sdl12-compat in its own folder, which the launcher puts first (Debian 12),
-# or as the system's SDL 1.2 (Debian 13), which names its own settings.
+# or as the system's SDL 1.2 (Debian 13), which names its own settings. The
+# window's scaling is sdl12-compat's; fullscreen is the shim's, on either SDL.
 compat=$(sed -n 's/^compat=//p' "$launcher")
 system_sdl=$(dirname "$compat")/libSDL-1.2.so.0
-if [[ ! -e $compat/libSDL-1.2.so.0 ]] &&
+if [[ $check != centred && ! -e $compat/libSDL-1.2.so.0 ]] &&
     ! grep -q SDL12COMPAT_ "$(readlink -f "$system_sdl")" 2>/dev/null; then
     skip "no sdl12-compat in $compat nor as $system_sdl (libsdl1.2-compat, scripts/packages-test.txt)"
 fi
@@ -80,9 +93,13 @@ size=$(sed -n 's/^WIDTH=//p' <<<"$geometry")x$(sed -n 's/^HEIGHT=//p' <<<"$geome
 # Before the first slide, so the background shows outside the band (the
 # first frames may not be drawn yet, so it is awaited for the rest of the
 # lead-in).
+# Fullscreen, what the screen shows: classic SDL draws into a window of its
+# own over the one that carries the title.
+shot_of=$window
+[[ $check == centred ]] && shot_of=root
 crisp()
 {
-    screenshot "$window" "$work/shot.bmp" &&
+    screenshot "$shot_of" "$work/shot.bmp" &&
         "$TAVOLIN_TEST_TOOLS/shot_check" "$check" "$work/shot.bmp" "$res/back.dat" "$scale"
 }
 if [[ $check == centred ]]; then

@@ -2,8 +2,8 @@
 # Run by `cmake --install` (and so by the package build) after
 # cmake/install.cmake has set the tavolin_* variables: installs the `tavolin2`
 # command into games/ under /usr, where Debian puts games, or into the bin
-# folder under any other prefix, and writes the desktop entry for it straight
-# into its destination (installs with different prefixes may run at the same
+# folder under any other prefix, and writes the desktop entries for it straight
+# into their destination (installs with different prefixes may run at the same
 # time).
 set(command_dir ${tavolin_bindir})
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
@@ -31,14 +31,19 @@ foreach(key TAVOLIN_EXEC TAVOLIN_TRY_EXEC)
   string(REPLACE "\t" "\\t" ${key} "${${key}}")
   string(REPLACE "\r" "\\r" ${key} "${${key}}")
 endforeach()
-set(entry "$ENV{DESTDIR}${tavolin_applications_dir}/tavolin2.desktop")
-message(STATUS "Installing: ${entry}")
 # A folder made here gets 0755, not what the umask says (Debian 13's 002
 # would give the package a group-writable folder).
-get_filename_component(entry_dir "${entry}" DIRECTORY)
+set(entry_dir "$ENV{DESTDIR}${tavolin_applications_dir}")
 if(NOT EXISTS "${entry_dir}")
   file(MAKE_DIRECTORY "${entry_dir}")
   file(CHMOD "${entry_dir}" DIRECTORY_PERMISSIONS ${tavolin_mode_0755})
 endif()
-configure_file("${tavolin_entry_template}" "${entry}" @ONLY)
-list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+# The plain entry and the fullscreen one, each named as its template less .in.
+foreach(template IN LISTS tavolin_entry_templates)
+  get_filename_component(name "${template}" NAME)
+  string(REGEX REPLACE "\\.in$" "" name "${name}")
+  set(entry "${entry_dir}/${name}")
+  message(STATUS "Installing: ${entry}")
+  configure_file("${template}" "${entry}" @ONLY)
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${entry}")
+endforeach()

@@ -1,12 +1,12 @@
 # SPDX-License-Identifier: MIT
 # Installation. The intro reads res/ relative to its working directory, so the
-# real program goes to libexec, beside window-scale, and the `tavolin2`
-# command is a launcher (packaging/linux/tavolin2-launcher.in) that changes to
-# the data folder first and sizes the window. Installed under /usr, as the
+# real program goes to libexec, beside window-scale and the screen shim, and
+# the `tavolin2` command is a launcher (packaging/linux/tavolin2-launcher.in)
+# that changes to the data folder first and sizes the window. Installed under /usr, as the
 # Debian package is, the command goes to games/, where Debian puts games; under
 # any other prefix to bin/. Also installed: res/, the hicolor icons, the manual
-# page, the documentation, the desktop entry and the AppStream metainfo.
-# debian/ packages this tree.
+# page, the documentation, the desktop entries (the second one starting the
+# intro fullscreen) and the AppStream metainfo. debian/ packages this tree.
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/metainfo.cmake)
 # Mode 0755, written out once: what the folders the install and the package
@@ -23,6 +23,16 @@ set(staged ${CMAKE_BINARY_DIR}/packaging)
 add_executable(window_scale ${packaging}/window_scale.cpp)
 set_target_properties(window_scale PROPERTIES OUTPUT_NAME window-scale)
 target_link_libraries(window_scale PRIVATE PkgConfig::SDL)
+
+# The screen shim the launcher preloads for fullscreen (screen_shim.cpp). It
+# finds the SDL it stands in front of at run time, so it takes SDL's headers
+# and links no SDL of its own.
+add_library(screen_shim MODULE ${CMAKE_SOURCE_DIR}/packaging/screen/screen_shim.cpp)
+set_target_properties(screen_shim PROPERTIES PREFIX "" OUTPUT_NAME tavolin2-screen
+                      LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_include_directories(screen_shim PRIVATE
+                           $<TARGET_PROPERTY:PkgConfig::SDL,INTERFACE_INCLUDE_DIRECTORIES>)
+target_link_libraries(screen_shim PRIVATE ${CMAKE_DL_LIBS})
 
 # One launcher for each folder the command can go to, finding the programs and
 # the data through paths relative to itself, which hold for any prefix the tree
@@ -53,6 +63,8 @@ add_custom_command(
 add_custom_target(man ALL DEPENDS ${TAVOLIN_MAN_PAGE})
 
 install(TARGETS tavolin2 window_scale RUNTIME DESTINATION ${TAVOLIN_INSTALL_PROGRAM_DIR})
+install(TARGETS screen_shim LIBRARY DESTINATION ${TAVOLIN_INSTALL_PROGRAM_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/res DESTINATION ${TAVOLIN_INSTALL_DATA_DIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${TAVOLIN_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
@@ -65,7 +77,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/debian/copyright
 # Debian's own stripping drops, which plain strip keeps.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program tavolin2 window-scale)
+    foreach(program tavolin2 window-scale tavolin2-screen.so)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TAVOLIN_INSTALL_PROGRAM_DIR}/\${program}\")
     endforeach()
@@ -83,7 +95,7 @@ endif()
 install(CODE "
   set(tavolin_bindir \"${CMAKE_INSTALL_BINDIR}\")
   set(tavolin_launchers \"${staged}\")
-  set(tavolin_entry_template \"${packaging}/tavolin2.desktop.in\")
+  set(tavolin_entry_templates \"${packaging}/tavolin2.desktop.in;${packaging}/tavolin2-fullscreen.desktop.in\")
   set(tavolin_applications_dir \"${datadir_at_install}/applications\")
   set(tavolin_mode_0755 ${TAVOLIN_MODE_0755})
   set(TAVOLIN_SUMMARY \"${TAVOLIN_SUMMARY}\")

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Cross-builds tavolin2.exe and packs what a Windows user unpacks and runs:
-#   OUT/tavolin2-windows/   tavolin2.exe, the DLLs it loads, res/, readme.txt,
-#                           LICENSE.txt and licences/ (the DLLs' licences)
+# Cross-builds the Windows programs and packs what a Windows user unpacks and
+# runs:
+#   OUT/tavolin2-windows/   tavolin2.exe and tavolin2-fullscreen.exe (the
+#                           launchers), tavolin2-intro.exe (the intro), the
+#                           DLLs they load, res/, readme.txt, LICENSE.txt and
+#                           licences/ (the DLLs' licences)
 #   OUT/tavolin2-windows.zip    the same bytes from every build of one commit
 # Usage: scripts/windows-build.sh OUT ICON RES
 #   OUT   folder for the cross build tree and the package
@@ -28,13 +31,22 @@ cmake --build "$out/cross" -j "$jobs"
 pkg=$out/tavolin2-windows
 rm -rf "$pkg" "$pkg.zip"
 mkdir -p "$pkg/res"
-$host-strip -o "$pkg/tavolin2.exe" "$out/cross/tavolin2.exe"
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$out/cross/CMakeCache.txt"; }
+intro=$(cached TAVOLIN_WINDOWS_INTRO)
+sdl_base=$(cached TAVOLIN_SDL_BASE_DLL)
+[[ -n $intro && -n $sdl_base ]] || { echo "windows-build: no program names in $out/cross" >&2; exit 1; }
+$host-strip -o "$pkg/$intro" "$out/cross/tavolin2.exe"
+$host-strip -o "$pkg/tavolin2.exe" "$out/cross/tavolin2-launcher.exe"
+$host-strip -o "$pkg/tavolin2-fullscreen.exe" "$out/cross/tavolin2-fullscreen-launcher.exe"
+# The SDL DLL the intro imports is the screen shim of the cross build; the real
+# one goes beside it under the name the shim forwards to.
+$host-strip --strip-unneeded -o "$pkg/$sdl_base" "$prefix/bin/libSDL-1-2-0.dll"
 
-# The DLLs are found by following imports from the program: whatever it or a
-# DLL already copied imports, and the mingw prefix or the toolchain holds, goes
-# in. Windows' own DLLs are found in neither and stay out.
-dll_dirs=("$prefix/bin" /usr/lib/gcc/$host/*-win32 /usr/$host/lib)
-pending=("$pkg/tavolin2.exe")
+# The DLLs are found by following imports from the programs: whatever they or
+# a DLL already copied import, and the cross build, the mingw prefix or the
+# toolchain holds, goes in. Windows' own DLLs are found in none and stay out.
+dll_dirs=("$out/cross" "$prefix/bin" /usr/lib/gcc/$host/*-win32 /usr/$host/lib)
+pending=("$pkg/$intro" "$pkg/tavolin2.exe" "$pkg/tavolin2-fullscreen.exe" "$pkg/$sdl_base")
 while [[ ${#pending[@]} -gt 0 ]]; do
   file=${pending[0]}
   pending=("${pending[@]:1}")
@@ -63,7 +75,7 @@ done
 # version the cross build was configured with, the CMake project's, and says
 # what the intro is in the one line of packaging/description.txt.
 crlf() { sed 's/$/\r/' "$1" >"$2"; }
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$out/cross/CMakeCache.txt")
+version=$(cached CMAKE_PROJECT_VERSION)
 [[ -n $version ]] || { echo "windows-build: no project version in $out/cross" >&2; exit 1; }
 summary=$(sed -n 's/^en //p' "$root/packaging/description.txt")
 [[ -n $summary ]] || { echo "windows-build: no 'en' line in packaging/description.txt" >&2; exit 1; }
@@ -81,10 +93,12 @@ sources=$pkg/licences/sources.txt
   echo "The DLLs beside tavolin2.exe were cross-built with mingw-w64 from Debian's"
   echo "source packages, Debian's patches applied. Each package's copyright file,"
   echo "with the licence texts, is in this folder under the package's name."
+  echo "libSDL-1-2-0.dll is Tavolin 2's own screen shim (MIT, LICENSE.txt): it"
+  echo "shows the intro larger and hands every other call to $sdl_base."
   echo
   printf '%-24s %-14s %s\n' DLL "source package" version
 } >"$sources.lf"
-for entry in libSDL-1-2-0.dll:libsdl1.2 libSDL_mixer-1-2-0.dll:sdl-mixer1.2 \
+for entry in "$sdl_base:libsdl1.2" libSDL_mixer-1-2-0.dll:sdl-mixer1.2 \
              libmikmod-3.dll:libmikmod; do
   dll=${entry%%:*} source=${entry#*:}
   doc=$prefix/share/doc/$source

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# `cmake --install` into a staging folder: every file where it belongs, a
-# desktop entry that validates and names the command by its full path, a
-# manual page man reads, and the `tavolin2` command starting the intro from
-# another folder (dummy drivers; ended with SIGTERM once it runs). Then the
-# command's folder and the entry for a /usr prefix and for home folders
-# whose paths hold characters an entry's Exec= must quote or escape.
+# `cmake --install` into a staging folder: every file where it belongs, two
+# desktop entries (the second fullscreen) that validate and name the command
+# by its full path, a manual page man reads, and the `tavolin2` command
+# starting the intro from another folder (dummy drivers; ended with SIGTERM
+# once it runs). Then the command's folder and the entry for a /usr prefix and
+# for home folders whose paths hold characters an entry's Exec= must quote or
+# escape.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -16,8 +17,8 @@ stage=$work/stage
 DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix "$prefix" >"$work/install.log"
 root=$stage$prefix
 
-for file in bin/tavolin2 libexec/tavolin2/{tavolin2,window-scale} \
-            share/applications/tavolin2.desktop share/metainfo/$TAVOLIN_APPSTREAM_ID.metainfo.xml \
+for file in bin/tavolin2 libexec/tavolin2/{tavolin2,window-scale,tavolin2-screen.so} \
+            share/applications/tavolin2{,-fullscreen}.desktop share/metainfo/$TAVOLIN_APPSTREAM_ID.metainfo.xml \
             share/icons/hicolor/{16x16,32x32,48x48,128x128,256x256}/apps/tavolin2.png \
             share/icons/hicolor/scalable/apps/tavolin2.svg share/man/man6/tavolin2.6.gz \
             share/doc/tavolin2/{README.md,copyright}; do
@@ -30,6 +31,14 @@ desktop-file-validate "$entry" && pass "desktop entry validates" || fail "deskto
 for line in Type=Application 'Name=Tavolin 2' "Exec=$prefix/bin/tavolin2" \
             "TryExec=$prefix/bin/tavolin2" Icon=tavolin2 Terminal=false; do
     grep -qx "$line" "$entry" && pass "$line" || fail "no $line"
+done
+# The second entry starts the same command fullscreen.
+entry=$root/share/applications/tavolin2-fullscreen.desktop
+desktop-file-validate "$entry" && pass "fullscreen entry validates" ||
+    fail "fullscreen entry does not validate"
+for line in 'Name=Tavolin 2 (fullscreen)' "Exec=$prefix/bin/tavolin2 --fullscreen" \
+            "TryExec=$prefix/bin/tavolin2"; do
+    grep -qx "$line" "$entry" && pass "fullscreen entry: $line" || fail "fullscreen entry: no $line"
 done
 
 # man -l reads the page; warnings (bad macros) go to stderr.

@@ -79,8 +79,9 @@ for program in tavolin2 window-scale; do
         pass "$program: debug information in the -dbgsym package" || fail "$program: no debug file for build ID $id"
 done
 
-for file in usr/games/tavolin2 usr/libexec/tavolin2/{tavolin2,window-scale} \
-            usr/share/applications/tavolin2.desktop usr/share/metainfo/$TAVOLIN_APPSTREAM_ID.metainfo.xml \
+for file in usr/games/tavolin2 usr/libexec/tavolin2/{tavolin2,window-scale,tavolin2-screen.so} \
+            usr/share/applications/tavolin2{,-fullscreen}.desktop \
+            usr/share/metainfo/$TAVOLIN_APPSTREAM_ID.metainfo.xml \
             usr/share/icons/hicolor/256x256/apps/tavolin2.png usr/share/man/man6/tavolin2.6.gz \
             usr/share/doc/tavolin2/{README.md.gz,copyright,changelog.gz}; do
     [[ -f $root/$file ]] && pass "/$file in the package" || fail "/$file missing from the package"
@@ -88,6 +89,12 @@ done
 grep -qx 'Exec=/usr/games/tavolin2' "$root/usr/share/applications/tavolin2.desktop" &&
     pass "Exec=/usr/games/tavolin2" || fail "Exec= is not /usr/games/tavolin2"
 check_appstream "$root"
+desktop-file-validate "$root/usr/share/applications/tavolin2-fullscreen.desktop" &&
+    pass "fullscreen entry validates" || fail "fullscreen entry does not validate"
+grep -qx 'Exec=/usr/games/tavolin2 --fullscreen' \
+    "$root/usr/share/applications/tavolin2-fullscreen.desktop" &&
+    pass "fullscreen entry: Exec=/usr/games/tavolin2 --fullscreen" ||
+    fail "fullscreen entry: Exec= is not /usr/games/tavolin2 --fullscreen"
 
 run_from_root "$root/usr/games/tavolin2" "$root/usr/share/tavolin2/res" "unpacked tavolin2"
 finish

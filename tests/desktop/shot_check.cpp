@@ -10,6 +10,9 @@
 //   shot_check crisp SHOT BACK N      SHOT is the window shown N times larger:
 //                                      every N x N block is one colour, and
 //                                      the blocks pass the background check
+//   shot_check centred SHOT BACK N    SHOT is a whole screen: the window N
+//                                      times larger at its centre passes the
+//                                      crisp check, and all around it is black
 // SHOT and BACK are BMP files. Exit status 0 when the check holds, 1 if not.
 #include <SDL.h>
 
@@ -143,23 +146,54 @@ int check_crisp(const SDL_Surface* shot, const SDL_Surface* back, int scale)
     return blurred == 0 && background == 0 ? 0 : 1;
 }
 
+// A fullscreen picture: the N-times window in the middle, black around it.
+int check_centred(const SDL_Surface* shot, const SDL_Surface* back, int scale)
+{
+    const int w = width * scale, h = height * scale;
+    if (shot->w < w || shot->h < h) {
+        std::printf("centred: the shot is %dx%d, smaller than %dx%d\n", shot->w, shot->h, w, h);
+        return 1;
+    }
+    const int left = (shot->w - w) / 2, top = (shot->h - h) / 2;
+    int lit = 0;
+    for (int y = 0; y < shot->h; ++y)
+        for (int x = 0; x < shot->w; ++x) {
+            const bool inside = x >= left && x < left + w && y >= top && y < top + h;
+            lit += !inside && distance(at(shot, x, y), {0, 0, 0}) != 0;
+        }
+    std::printf("centred: %dx%d at (%d, %d) on %dx%d; %d pixels around it are not black\n", w, h,
+                left, top, shot->w, shot->h, lit);
+    SDL_Surface* window =
+        SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0xff0000, 0x00ff00, 0x0000ff, 0);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(static_cast<Uint8*>(window->pixels) + y * window->pitch,
+                    static_cast<const Uint8*>(shot->pixels) + (top + y) * shot->pitch + left * 4,
+                    std::size_t(w) * 4);
+    const int crisp = check_crisp(window, back, scale);
+    SDL_FreeSurface(window);
+    return lit == 0 && crisp == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    const bool crisp = argc == 5 && std::strcmp(argv[1], "crisp") == 0;
+    const bool centred = argc == 5 && std::strcmp(argv[1], "centred") == 0;
+    const bool crisp = centred || (argc == 5 && std::strcmp(argv[1], "crisp") == 0);
     if (!crisp
         && (argc != 4
             || (std::strcmp(argv[1], "background") != 0
                 && std::strcmp(argv[1], "scroller") != 0))) {
         std::fprintf(stderr, "usage: shot_check background|scroller SHOT.bmp BACK.bmp\n"
-                             "       shot_check crisp SHOT.bmp BACK.bmp SCALE\n");
+                             "       shot_check crisp|centred SHOT.bmp BACK.bmp SCALE\n");
         return 2;
     }
     SDL_Surface* shot = load_rgb(argv[2]);
     SDL_Surface* back = load_rgb(argv[3]);
     int status = 2;
-    if (shot != nullptr && back != nullptr && crisp)
+    if (shot != nullptr && back != nullptr && centred)
+        status = check_centred(shot, back, std::atoi(argv[4]));
+    else if (shot != nullptr && back != nullptr && crisp)
         status = check_crisp(shot, back, std::atoi(argv[4]));
     else if (shot != nullptr && back != nullptr)
         status = std::strcmp(argv[1], "background") == 0 ? check_background(shot, back)

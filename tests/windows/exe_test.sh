@@ -1,39 +1,46 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# What the package's tavolin2.exe is, seen from outside: a Windows GUI program
-# (no console), carrying one icon group of nine images, shipped with every
-# DLL it loads that Windows does not have, all of it inside the zip too.
+# What the package's programs are, seen from outside: the launchers
+# tavolin2.exe and tavolin2-fullscreen.exe and the intro they start,
+# tavolin2-intro.exe, each a Windows GUI program (no console) carrying one
+# icon group of nine images and the project's version; shipped with every DLL
+# they load that Windows does not have, the SDL DLL the intro imports being
+# the screen shim, which forwards the rest to the real one; all of it inside
+# the zip too.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 need_package
-exe=$pkg/tavolin2.exe
-[[ -f $exe ]] || { echo "FAIL: no $exe (windows_build failed?)"; exit 1; }
+programs=(tavolin2.exe tavolin2-fullscreen.exe tavolin2-intro.exe)
+for name in "${programs[@]}"; do
+    [[ -f $pkg/$name ]] || { echo "FAIL: no $pkg/$name (windows_build failed?)"; exit 1; }
+done
 
-# Subsystem 2 is IMAGE_SUBSYSTEM_WINDOWS_GUI; 3 would open a console.
-subsystem=$($host-objdump -p "$exe" | awk '$1 == "Subsystem" { print $2 }')
-if [[ $subsystem == 00000002 ]]; then pass "GUI subsystem"; else fail "subsystem '$subsystem', want 00000002"; fi
+want_images=$(for size in 48 32 16; do for depth in 4 8 32; do echo "${size}x$size@$depth"; done; done | sort)
+for name in "${programs[@]}"; do
+    exe=$pkg/$name
+    # Subsystem 2 is IMAGE_SUBSYSTEM_WINDOWS_GUI; 3 would open a console.
+    subsystem=$($host-objdump -p "$exe" | awk '$1 == "Subsystem" { print $2 }')
+    [[ $subsystem == 00000002 ]] && pass "$name: GUI subsystem" ||
+        fail "$name: subsystem '$subsystem', want 00000002"
 
-# Icon: resource type 14 is a group, type 3 its images.
-groups=$(wrestool -l --type=14 "$exe" | wc -l)
-[[ $groups -eq 1 ]] && pass "one icon group" || fail "$groups icon groups, want 1"
-wrestool -x --type=14 -o "$work/group.ico" "$exe"
-want=$(for size in 48 32 16; do for depth in 4 8 32; do echo "${size}x$size@$depth"; done; done | sort)
-got=$(icotool -l "$work/group.ico" |
-      sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=\([0-9]*\).*/\1x\2@\3/p' | sort)
-if [[ $got == "$want" ]]; then
-    pass "the group holds 48, 32 and 16 px at 4, 8 and 32 bpp"
-else
-    fail "group images: $(echo $got), want $(echo $want)"
-fi
-images=$(wrestool -l --type=3 "$exe" | wc -l)
-[[ $images -eq 9 ]] && pass "nine icon images" || fail "$images icon images, want 9"
+    # Icon: resource type 14 is a group, type 3 its images.
+    groups=$(wrestool -l --type=14 "$exe" | wc -l)
+    [[ $groups -eq 1 ]] && pass "$name: one icon group" || fail "$name: $groups icon groups, want 1"
+    wrestool -x --type=14 -o "$work/group.ico" "$exe"
+    got=$(icotool -l "$work/group.ico" |
+          sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\) --bit-depth=\([0-9]*\).*/\1x\2@\3/p' | sort)
+    [[ $got == "$want_images" ]] && pass "$name: the group holds 48, 32 and 16 px at 4, 8 and 32 bpp" ||
+        fail "$name: group images: $(echo $got), want $(echo $want_images)"
+    images=$(wrestool -l --type=3 "$exe" | wc -l)
+    [[ $images -eq 9 ]] && pass "$name: nine icon images" || fail "$name: $images icon images, want 9"
 
-# The version resource (type 16), whose strings are UTF-16, and the readme
-# both name the project's version.
-version_strings=$(wrestool -x --raw --type=16 "$exe" | tr -d '\0')
-for field in FileVersion ProductVersion; do
-    [[ $version_strings == *"$field$TAVOLIN_VERSION"* ]] && pass "$field $TAVOLIN_VERSION" ||
-        fail "the version resource has no $field $TAVOLIN_VERSION"
+    # The version resource (type 16), whose strings are UTF-16, names the
+    # project's version and the file's own name.
+    version_strings=$(wrestool -x --raw --type=16 "$exe" | tr -d '\0')
+    for field in FileVersion$TAVOLIN_VERSION ProductVersion$TAVOLIN_VERSION OriginalFilename$name; do
+        [[ $version_strings == *"$field"* ]] && pass "$name: $field" ||
+            fail "$name: the version resource has no $field"
+    done
 done
 grep -q "^Version $TAVOLIN_VERSION," "$pkg/readme.txt" && pass "the readme names $TAVOLIN_VERSION" ||
     fail "readme.txt does not name version $TAVOLIN_VERSION"
@@ -42,17 +49,31 @@ summary=$(sed -n 's/^en //p' "$TAVOLIN_SOURCE_DIR/packaging/description.txt")
 tr -d '\r' <"$pkg/readme.txt" | grep -qxF "$summary." && pass "the readme has the summary" ||
     fail "readme.txt lacks the summary '$summary.'"
 
+# The screen shim wraps what shows the picture and forwards every other export
+# of the real DLL to it, so the intro and SDL_mixer find all they import.
+real_exports=$($host-objdump -p "$pkg/libSDL-1-2-0-base.dll" |
+    sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p' | sort)
+shim=$($host-objdump -p "$pkg/libSDL-1-2-0.dll")
+shim_exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ *[0-9]*\] //p' <<<"$shim" | sort)
+[[ -n $real_exports && $shim_exports == "$real_exports" ]] &&
+    pass "the shim exports all $(wc -l <<<"$real_exports") names of the real SDL DLL" ||
+    fail "the shim's exports differ from the real DLL's: $(comm -3 <(echo "$real_exports") <(echo "$shim_exports") | tr -s '\n\t' '  ')"
+forwarded=$(grep -c 'Forwarder RVA -- libSDL-1-2-0-base\.' <<<"$shim" || true)
+wrapped=$(($(wc -l <<<"$real_exports") - forwarded))
+[[ $wrapped -eq 6 ]] && pass "the shim wraps 6 calls and forwards $forwarded" ||
+    fail "the shim wraps $wrapped calls, want 6 ($forwarded forwarded)"
+
 # Every DLL imported by the program or a shipped DLL is shipped, unless it is
 # one of Windows' own.
-system_dlls=" kernel32.dll msvcrt.dll user32.dll gdi32.dll advapi32.dll winmm.dll "
-for file in "$pkg"/tavolin2.exe "$pkg"/*.dll; do
+system_dlls=" kernel32.dll msvcrt.dll user32.dll gdi32.dll advapi32.dll winmm.dll shell32.dll "
+for file in "$pkg"/*.exe "$pkg"/*.dll; do
     while read -r dll; do
         lower=${dll,,}
         [[ $system_dlls == *" $lower "* ]] && continue
         [[ -f $pkg/$dll ]] || fail "$(basename "$file") imports $dll, which is not in the package"
     done < <($host-objdump -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p')
 done
-for dll in libSDL-1-2-0.dll libSDL_mixer-1-2-0.dll libmikmod-3.dll; do
+for dll in libSDL-1-2-0.dll libSDL-1-2-0-base.dll libSDL_mixer-1-2-0.dll libmikmod-3.dll; do
     [[ -f $pkg/$dll ]] && pass "$dll shipped" || fail "$dll missing"
 done
 # Linked statically, so no mingw runtime DLL may be needed.
@@ -64,7 +85,7 @@ done
 grep -q 'MIT License' "$pkg/LICENSE.txt" && pass "LICENSE.txt" || fail "no LICENSE.txt"
 
 # Each DLL's licence, and the source package and version it was built from.
-for entry in libSDL-1-2-0.dll:libsdl1.2 libSDL_mixer-1-2-0.dll:sdl-mixer1.2 \
+for entry in libSDL-1-2-0-base.dll:libsdl1.2 libSDL_mixer-1-2-0.dll:sdl-mixer1.2 \
              libmikmod-3.dll:libmikmod; do
     dll=${entry%%:*} source=${entry#*:}
     grep -q '^Copyright:' "$pkg/licences/$source.txt" 2>/dev/null && pass "licence of $source" ||

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The unpacked zip run under wine on a private Xvfb: the program starts from
-# its folder, opens a 320x240 window titled "Tavolin 2", keeps running until
-# ESC, then exits with status 0 and has written nothing into its folder.
+# The unpacked zip run under wine on a private 1920x1080 Xvfb: tavolin2.exe
+# opens a 960x720 window titled "Tavolin 2" whose pixels are sharp 3x3 blocks
+# of the intro's; --fullscreen, and tavolin2-fullscreen.exe for a
+# double-click, cover the screen with the picture 4 times larger at (320, 60)
+# on black; the intro started by itself keeps its 320x240 window. Each keeps
+# running until ESC, then exits with status 0, and nothing is written into the
+# folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 need_package
-for tool in wine Xvfb xdotool xprop xdpyinfo unzip; do
+for tool in wine Xvfb xdotool xprop xdpyinfo unzip import; do
     command -v "$tool" >/dev/null || skip "$tool not installed (scripts/packages-windows.txt)"
 done
 
@@ -23,7 +27,7 @@ fi
 cleanups+=("wineserver -k 2>/dev/null")
 
 source "$(dirname "$0")/../support/xvfb.sh"
-start_xvfb || { echo "FAIL: no Xvfb"; exit 1; }
+start_xvfb 1920x1080x24 || { echo "FAIL: no Xvfb"; exit 1; }
 cleanups+=("kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null")
 
 unzip -q "$TAVOLIN_WINDOWS_OUT/tavolin2-windows.zip" -d "$work"
@@ -34,13 +38,37 @@ if ! pictures_complete "$folder/res"; then
 fi
 before=$(cd "$folder" && find . | sort)
 
-# One run: window up, frames while it waits, ESC, exit status 0. Extra
-# environment for SDL comes as NAME=value arguments.
+# The picture the window shows, against the background outside the
+# scroller's band (shot_check): SCALE times larger, filling the window
+# (crisp) or at the centre of the screen on black (centred). Tried until the
+# frames show, for as long as the slides have not begun.
+picture_shows()
+{
+    local window=$1 check=$2 scale=$3
+    for _ in $(seq 10); do
+        import -window "$window" "bmp3:$work/shot.bmp" 2>/dev/null &&
+            "$TAVOLIN_SHOT_CHECK" "$check" "$work/shot.bmp" "$folder/res/back.dat" "$scale" \
+                >"$work/shot.log" 2>&1 && return 0
+        sleep 0.5
+    done
+    cat "$work/shot.log"
+    return 1
+}
+
+# One run: window up, its size and picture, frames while it waits, ESC, exit
+# status 0.
+#   run_intro LABEL PROGRAM SIZE CHECK SCALE [NAME=value...] [-- ARG...]
+# CHECK is crisp, centred or - (none); NAME=value is environment for SDL and
+# the launcher, ARGs the program's.
 run_intro()
 {
-    local label=$1 window= status= size
-    shift
-    (cd "$folder" && exec env "$@" wine tavolin2.exe) >"$work/intro.log" 2>&1 &
+    local label=$1 program=$2 wanted=$3 check=$4 scale=$5 window= status= size
+    shift 5
+    local variables=() args=()
+    while [[ $# -gt 0 && $1 != -- ]]; do variables+=("$1"); shift; done
+    [[ $# -gt 0 ]] && shift
+    args=("$@")
+    (cd "$folder" && exec env "${variables[@]}" wine "$program" "${args[@]}") >"$work/intro.log" 2>&1 &
     intro_pid=$!
     cleanups+=("kill $intro_pid 2>/dev/null")
 
@@ -57,7 +85,13 @@ run_intro()
     fi
     pass "$label: window titled \"Tavolin 2\""
     size=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
-    [[ $size == 320x240 ]] && pass "$label: window is 320x240" || fail "$label: window is $size, want 320x240"
+    [[ $size == "$wanted" ]] && pass "$label: window is $wanted" ||
+        fail "$label: window is $size, want $wanted"
+    if [[ $check != - ]]; then
+        picture_shows "$window" "$check" "$scale" &&
+            pass "$label: the picture $scale times larger, sharp ($check)" ||
+            fail "$label: the picture is not $scale times larger and sharp ($check)"
+    fi
 
     # Let it run frames; it must not end on its own.
     sleep 3
@@ -83,15 +117,32 @@ run_intro()
     grep -v '^ALSA lib' "$work/intro.log" || true
 }
 
+# The launcher's options: --help lists them, an unknown one is refused.
+status=0
+(cd "$folder" && wine tavolin2.exe --help) >"$work/help.out" 2>&1 || status=$?
+[[ $status == 0 ]] && grep -q -- --fullscreen "$work/help.out" && grep -q -- --scale "$work/help.out" &&
+    pass "tavolin2.exe --help lists --fullscreen and --scale" ||
+    fail "tavolin2.exe --help: status $status, $(cat "$work/help.out")"
+status=0
+(cd "$folder" && wine tavolin2.exe --window) >"$work/refused.out" 2>&1 || status=$?
+[[ $status == 2 ]] && grep -q "unknown option '--window'" "$work/refused.out" &&
+    pass "tavolin2.exe refuses an unknown option with status 2" ||
+    fail "tavolin2.exe --window: status $status, $(cat "$work/refused.out")"
+
 # Wine here has no sound device: the intro warns and runs silent.
-run_intro "no sound device"
+run_intro "tavolin2.exe, no sound device" tavolin2.exe 960x720 crisp 3
+run_intro "tavolin2.exe --fullscreen" tavolin2.exe 1920x1080 centred 4 -- --fullscreen
+run_intro "tavolin2-fullscreen.exe" tavolin2-fullscreen.exe 1920x1080 centred 4
+run_intro "tavolin2.exe --scale 1" tavolin2.exe 320x240 crisp 1 -- --scale 1
+# Nothing asked of the screen shim: the intro's own window, as it always was.
+run_intro "tavolin2-intro.exe alone" tavolin2-intro.exe 320x240 crisp 1
 
 # SDL's disk writer stands in for a sound card, so the module is loaded and
 # mixed through SDL_mixer and libmikmod as on Windows; what it wrote must not
 # be silence.
 if [[ -s $folder/res/zozom.xm ]]; then
     stream=$work/stream.raw
-    run_intro "disk audio" SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=46 \
+    run_intro "disk audio" tavolin2.exe 960x720 - 3 SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=46 \
         SDL_DISKAUDIOFILE="$(winepath -w "$stream" 2>/dev/null)"
     if grep -q 'tavolin2:' "$work/intro.log"; then
         fail "disk audio: the intro warned about its music"

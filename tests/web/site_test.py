@@ -582,7 +582,7 @@ def main():
             with browser.Browser(*size, extra_flags=("--force-device-scale-factor=%s"
                                                      % ratio,)) as b:
                 test_pixels(b, base, ratio)
-        with browser.Browser(800, 600, extra_flags=(SCREENS_APART,)) as b:
+        with browser.Browser(1500, 950, extra_flags=(SCREENS_APART,)) as b:
             test_moved(b, base)
     else:
         base = browser.serve(SITE) if sys.argv[1] not in ("progress", "standalone") else None

@@ -246,12 +246,6 @@ class Browser:
             if "method" in message:
                 self.events.append(message)
 
-    def on_new_document(self, source):
-        """Runs a script in every document the tab opens from now on, before
-        the page's own; returns its identifier."""
-        return self.call("Page.addScriptToEvaluateOnNewDocument", session=True,
-                         source=source)["identifier"]
-
     def screenshot(self):
         """The page as a PNG, in device pixels."""
         return base64.b64decode(self.call("Page.captureScreenshot", session=True,

@@ -508,7 +508,8 @@ def test_screens(b, base):
 # ---------------------------------------------------------------------------
 # phone
 
-# What the page asks of the screen: each orientation lock and wake lock.
+# What the page asks of the screen from now on: each orientation lock and
+# wake lock.
 WATCH_SCREEN = """
 window.orientationsAsked = []; window.wakeLocks = [];
 if (navigator.wakeLock) {
@@ -529,10 +530,10 @@ HELD = "wakeLocks.map(function (l) { return !l.released; })"
 
 def test_phone(b, base):
     b.emulate(390, 844, 3, touch=True)
-    b.on_new_document(WATCH_SCREEN)
     b.open(base)
     b.wait_for("document.getElementById('card').textContent == 'Tap to start.'", timeout=120)
     b.evaluate(web_test.HELPERS)
+    b.evaluate(WATCH_SCREEN)
     count_flips(b)
     left, top, w, h = rect(b, "#fullscreen")
     b.tap(left + w / 2, top + h / 2)

@@ -207,7 +207,8 @@ def samples(data):
     return s[first - first % 2:]
 
 
-# Every AudioContext the page makes, with the event being handled then.
+# Every AudioContext the page makes from now on, with the event being
+# handled then.
 WATCH_CONTEXTS = """
 (function () {
   var Real = window.AudioContext;
@@ -238,8 +239,8 @@ def test_sound(b, base):
         with open(raw, "rb") as f:
             native = samples(f.read())
 
-    b.on_new_document(WATCH_CONTEXTS)
     ready(b, base + "index.html")
+    b.evaluate(WATCH_CONTEXTS)
     # Each buffer comes with the audio clock's time it plays at, so the rate
     # is measured on that clock rather than the page's.
     b.evaluate("""

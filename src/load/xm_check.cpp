@@ -7,8 +7,8 @@
 //
 // Index
 //   Check   check_file_header, check_patterns, check_instrument, check_xm
-//   Mend    scan_cells, mend_loops, silent_sample_needed, with_silent_samples,
-//           mend_xm
+//   Mend    mend_names, scan_cells, mend_loops, mend_envelopes, mend_relative_notes,
+//           silent_sample_needed, with_silent_samples, mend_xm
 #include "load/xm_check.h"
 
 #include <array>
@@ -33,6 +33,19 @@ constexpr std::size_t note_table_at = 33; // in the instrument header
 constexpr unsigned notes = 96;            // C-0 to B-7; 97 is key off
 constexpr unsigned max_channels = 32, max_instruments = 128;
 constexpr unsigned jump_effect = 0x0b, break_effect = 0x0d;
+constexpr unsigned envelope_position_effect = 0x15; // Lxx
+// The instrument header's two envelopes, volume first: 12 points of a 16-bit
+// tick and a 16-bit value, then their point counts, sustain, loop start and
+// loop end points, and flags.
+constexpr std::size_t envelope_points_at[2] = {129, 177};
+constexpr std::size_t point_count_at[2] = {225, 226};
+constexpr std::size_t sustain_at[2] = {227, 230}; // loop start and end follow
+constexpr std::size_t envelope_flags_at[2] = {233, 234};
+constexpr unsigned envelope_on = 0x01, envelope_sustain = 0x02, envelope_loop = 0x04;
+constexpr unsigned max_points = 12;
+constexpr int max_point_value = 64;
+constexpr std::size_t relative_note_at = 16; // in the sample header, signed
+constexpr int top_note = 119; // B-9, counted from C-0 as 0: the highest a sample sounds
 
 //-----------------------------------------------------------------------------
 // Check
@@ -126,6 +139,7 @@ bool check_instrument(const FileBytes& f, std::uint64_t& at, Why& why)
 struct CellScan {
     std::array<std::array<bool, max_instruments + 1>, max_channels> instruments{};
     std::array<std::array<bool, notes + 1>, max_channels> notes_played{};
+    std::array<bool, max_channels> envelope_position{}; // an Lxx on the channel
     bool mended = false;
 };
 
@@ -163,6 +177,22 @@ Cell read_cell(const FileBytes& f, std::size_t& at, std::size_t end)
     return c;
 }
 
+// SDL_mixer offers the file to every loader it has, and one of them reads
+// the first 64 bytes as 32-bit words, shifting each fourth byte into the
+// sign bit. Only the song and tracker names can hold a byte of 0x80 or more
+// there; nothing shows the names, and such a byte loses its top bit.
+bool mend_names(FileBytes& f)
+{
+    constexpr std::size_t names_from = magic_size, names_to = 58;
+    bool mended = false;
+    for (std::size_t at = 3; at < names_to; at += 4)
+        if (at >= names_from && at != 37 && f.data[at] >= 0x80) {
+            f.data[at] &= 0x7f;
+            mended = true;
+        }
+    return mended;
+}
+
 // Records what each channel plays, and mends a jump past the song's end in a
 // row that also breaks: the player reads the jump's order from past its order
 // table there. Trackers take such a jump to the restart position (order 0
@@ -192,6 +222,15 @@ void scan_cells(FileBytes& f, std::uint64_t& at, CellScan& scan)
                 breaks |= c.effect == break_effect;
                 if (c.effect == jump_effect && c.parameter >= song_length && c.parameter_at != 0)
                     jumps[jump_count++] = c.parameter_at;
+                // The player takes Lxx's parameter for a point of its 32-point
+                // envelope table, capped only by the last point's tick.
+                if (c.effect == envelope_position_effect) {
+                    scan.envelope_position[ch] = true;
+                    if (c.parameter >= 32 && c.parameter_at != 0) {
+                        f.data[c.parameter_at] = 31;
+                        scan.mended = true;
+                    }
+                }
             }
             for (unsigned j = 0; j < jump_count && breaks; ++j) {
                 f.data[jumps[j]] = std::uint8_t(restart < song_length ? restart : 0);
@@ -235,10 +274,91 @@ bool mend_loops(FileBytes& f, std::size_t headers, std::uint32_t samples)
     return mended;
 }
 
+void put_u16(FileBytes& f, std::size_t at, std::uint32_t v)
+{
+    f.data[at] = std::uint8_t(v);
+    f.data[at + 1] = std::uint8_t(v >> 8);
+}
+
+bool set_byte(FileBytes& f, std::size_t at, unsigned v)
+{
+    if (f.data[at] == v)
+        return false;
+    f.data[at] = std::uint8_t(v);
+    return true;
+}
+
+// The envelopes of an instrument with samples, as the player reads them: it
+// shifts every point's value left by 2 as a signed 16-bit number, and follows
+// the sustain and loop points without checking them against the count. So
+// values are kept to 0..64, counts to 12 (the player caps them there too),
+// and an envelope that is on has its sustain and loop points on its own
+// points, the last where they named one past it. An envelope played with Lxx
+// has at least one point: with none the player reads the point before its
+// table.
+bool mend_envelopes(FileBytes& f, std::size_t at, bool envelope_position)
+{
+    bool mended = false;
+    for (int e = 0; e < 2; ++e) {
+        for (std::size_t p = 0; p < max_points; ++p) {
+            const std::size_t value_at = at + envelope_points_at[e] + 4 * p + 2;
+            const int value = std::int16_t(read_u16(f, value_at));
+            const int sound = value < 0 ? 0 : value > max_point_value ? max_point_value : value;
+            if (sound != value) {
+                put_u16(f, value_at, std::uint32_t(sound));
+                mended = true;
+            }
+        }
+        unsigned points = f.data[at + point_count_at[e]];
+        if (points > max_points)
+            mended |= set_byte(f, at + point_count_at[e], points = max_points);
+        if (points == 0 && envelope_position)
+            mended |= set_byte(f, at + point_count_at[e], points = 1);
+        const unsigned flags = f.data[at + envelope_flags_at[e]];
+        if ((flags & envelope_on) == 0 || points < 2)
+            continue;
+        for (std::size_t field = 0; field < 3; ++field) {
+            const bool used = field == 0 ? (flags & envelope_sustain) != 0
+                                         : (flags & envelope_loop) != 0;
+            const std::size_t field_at = at + sustain_at[e] + field;
+            if (used && f.data[field_at] >= points)
+                mended |= set_byte(f, field_at, points - 1);
+        }
+    }
+    return mended;
+}
+
+// The player plays a note's sample at note + relative note, and at a note
+// past its table's top (145, B-9 and two octaves more) its period wraps
+// round and its pitch is shifted by more than the 32 bits it holds. The
+// relative note of a sample a channel strikes is lowered where one of the
+// channel's notes on it would sound past B-9, to where the highest sounds B-9.
+bool mend_relative_notes(FileBytes& f, std::size_t at, unsigned instrument, std::size_t samples,
+                         const CellScan& scan)
+{
+    const std::size_t headers = at + read_u32(f, at);
+    bool mended = false;
+    for (std::size_t s = 0; s < samples; ++s) {
+        int highest = -1; // the highest note (0 = C-0) the channels strike on sample s
+        for (unsigned ch = 0; ch < max_channels; ++ch)
+            for (unsigned n = 1; n <= notes && scan.instruments[ch][instrument]; ++n)
+                if (scan.notes_played[ch][n] && f.data[at + note_table_at + n - 1] == s)
+                    highest = int(n) - 1 > highest ? int(n) - 1 : highest;
+        const std::size_t relative_at = headers + s * sample_header_size + relative_note_at;
+        const int relative = std::int8_t(f.data[relative_at]);
+        if (highest >= 0 && highest + relative > top_note) {
+            f.data[relative_at] = std::uint8_t(std::int8_t(top_note - highest));
+            mended = true;
+        }
+    }
+    return mended;
+}
+
 // An instrument as the mend sees it.
 struct XmInstrument {
     std::size_t at = 0, size = 0, samples = 0, data_end = 0;
     bool silent_sample = false; // a note on it selects no sample: it gets a silent one
+    bool positioned = false;    // played on a channel with Lxx
 };
 
 // True when a channel naming instrument number i strikes a note for which
@@ -297,6 +417,9 @@ bool with_silent_samples(FileBytes& f, const XmInstrument* list, std::uint32_t c
             std::memcpy(out + header, f.data + in.at, empty_instrument_size);
             put_le32(out, header, instrument_size);
             put_le32(out, header + empty_instrument_size, sample_header_size);
+            // Its new envelopes have no points; Lxx needs one (mend_envelopes).
+            if (in.positioned)
+                out[header + point_count_at[0]] = out[header + point_count_at[1]] = 1;
             to += instrument_size;
         } else {
             to = put_bytes(out, to, f.data + in.at, in.size + in.samples * sample_header_size);
@@ -341,8 +464,9 @@ XmMend mend_xm(FileBytes& file, Why& why)
 {
     CellScan scan;
     std::uint64_t at = 0;
+    bool mended = mend_names(file);
     scan_cells(file, at, scan);
-    bool mended = scan.mended;
+    mended |= scan.mended;
     const std::uint32_t count = read_u16(file, 72);
     XmInstrument list[max_instruments];
     bool silent_samples = false;
@@ -358,11 +482,18 @@ XmMend mend_xm(FileBytes& file, Why& why)
         in.data_end = in.samples == 0 ? headers : headers + in.samples * sample_header_size + data;
         at = in.data_end;
         bool named = false;
-        for (const auto& channel : scan.instruments)
-            named |= channel[i + 1];
+        for (unsigned ch = 0; ch < max_channels; ++ch) {
+            named |= scan.instruments[ch][i + 1];
+            in.positioned |= scan.instruments[ch][i + 1] && scan.envelope_position[ch];
+        }
+        // The player reads the envelopes of every instrument with samples as
+        // it loads it, and those alone: a header of 29 bytes has none.
+        if (in.samples > 0 && in.size > empty_instrument_size)
+            mended |= mend_envelopes(file, in.at, in.positioned);
         if (!named)
             continue;
         mended |= mend_loops(file, headers, std::uint32_t(in.samples));
+        mended |= mend_relative_notes(file, in.at, i + 1, in.samples, scan);
         in.silent_sample = silent_sample_needed(file, in, i + 1, scan);
         if (in.silent_sample
             && (in.samples >= max_samples || (in.samples > 0 && in.size < instrument_size))) {

@@ -209,6 +209,15 @@ const MendCase mend_cases[] = {
     {"ping_pong_one_byte", XmFault::ping_pong_one_byte, XmMend::mended},
     {"ping_pong_one_frame", XmFault::ping_pong_one_frame, XmMend::mended},
     {"ping_pong_odd_bytes", XmFault::ping_pong_odd_bytes, XmMend::mended},
+    {"envelope_loop_past_points", XmFault::envelope_loop_past_points, XmMend::mended},
+    {"envelope_sustain_past_points", XmFault::envelope_sustain_past_points, XmMend::mended},
+    {"envelope_points_past_12", XmFault::envelope_points_past_12, XmMend::mended},
+    {"envelope_values_high", XmFault::envelope_values_high, XmMend::mended},
+    {"envelope_values_negative", XmFault::envelope_values_negative, XmMend::mended},
+    {"envelope_position_no_points", XmFault::envelope_position_no_points, XmMend::mended},
+    {"envelope_position_past_table", XmFault::envelope_position_past_table, XmMend::mended},
+    {"relative_note_high", XmFault::relative_note_high, XmMend::mended},
+    {"name_high_bytes", XmFault::name_high_bytes, XmMend::mended},
 };
 
 void PrintTo(const MendCase& c, std::ostream* out)

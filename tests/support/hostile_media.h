@@ -65,6 +65,19 @@ enum class XmFault {
     // Note-to-sample entries past the samples of an instrument whose header
     // stops after its fadeout, at 241 bytes: refused, not given a silent sample.
     table_past_short_header,
+    // One held C-4 on an instrument whose volume envelope is spoiled: 3 points
+    // looping from point 189 to 2, a one-point sustain at point 200, a count
+    // of 40 points looping from 30, point values of 7936 (high byte 1f) or of
+    // -256 (ff00).
+    envelope_loop_past_points,
+    envelope_sustain_past_points,
+    envelope_points_past_12,
+    envelope_values_high,
+    envelope_values_negative,
+    envelope_position_no_points,   // L10 on an instrument of no envelope points
+    envelope_position_past_table,  // LFF: the player reads point 80 of its 32
+    relative_note_high,          // a sample's relative note of +127
+    name_high_bytes,             // bytes of 0x80 and above in the song and tracker names
 };
 Bytes hostile_xm(XmFault fault);
 // The fault's name, for test names: "empty_instrument".

@@ -366,6 +366,138 @@ TEST(XmMends, ANoteWithNoSampleSelectsASilentOne)
     }
 }
 
+// The k-th instrument's header (0-based), walking over those before it.
+std::size_t instrument_at(const FileBytes& f, int k)
+{
+    std::size_t at = first_instrument(f);
+    for (int i = 0; i < k; ++i) {
+        const std::size_t samples = le(f, at + 27, 2);
+        const std::size_t headers = at + le(f, at, 4);
+        at = headers + samples * 40;
+        for (std::size_t s = 0; s < samples; ++s)
+            at += le(f, headers + s * 40, 4);
+    }
+    return at;
+}
+
+// A field of a module, and what it holds before and after the mend.
+struct Field {
+    XmFault fault;
+    int instrument;  // its header is where at counts from; -1: the file's start
+    std::size_t at;  // 263 + 16: the first sample's relative note
+    int bytes;       // 1 or 2
+    unsigned before, after;
+};
+
+std::size_t field_at(const FileBytes& f, const Field& c)
+{
+    return (c.instrument < 0 ? 0 : instrument_at(f, c.instrument)) + c.at;
+}
+
+unsigned field_value(const FileBytes& f, const Field& c)
+{
+    return c.bytes == 1 ? f.data[field_at(f, c)] : le(f, field_at(f, c), 2);
+}
+
+// Each envelope, note and name mend lands on its field, with the value the
+// player reads as sound: the envelope's last point for sustain and loop
+// points past it, 12 points at most, values 0 to 64, one point where Lxx is
+// played, a relative note that sounds C-4 as B-9 at most, names without a
+// top bit where the format probe reads them.
+TEST(XmMends, EnvelopesNotesAndNamesKeepToWhatThePlayerReads)
+{
+    const Field cases[] = {
+        {XmFault::envelope_loop_past_points, 0, 228, 1, 189, 2},
+        {XmFault::envelope_loop_past_points, 0, 229, 1, 2, 2},
+        {XmFault::envelope_sustain_past_points, 0, 227, 1, 200, 3},
+        {XmFault::envelope_points_past_12, 0, 225, 1, 40, 12},
+        {XmFault::envelope_points_past_12, 0, 228, 1, 30, 11},
+        {XmFault::envelope_points_past_12, 0, 229, 1, 35, 11},
+        {XmFault::envelope_values_high, 0, 129 + 2, 2, 0x1f00, 64},
+        {XmFault::envelope_values_high, 0, 129 + 12 + 2, 2, 0x1f00, 64},
+        {XmFault::envelope_values_negative, 0, 129 + 2, 2, 0xff00, 0},
+        {XmFault::envelope_position_no_points, 1, 225, 1, 0, 1},
+        {XmFault::envelope_position_no_points, 1, 226, 1, 0, 1},
+        {XmFault::envelope_position_no_points, 0, 225, 1, 4, 4}, // its envelope has points
+        {XmFault::relative_note_high, 0, 263 + 16, 1, 127, 71},
+        {XmFault::name_high_bytes, -1, 19, 1, 0xe9, 0x69},
+        {XmFault::name_high_bytes, -1, 43, 1, 0xe9, 0x69},
+    };
+    for (const Field& c : cases) {
+        SCOPED_TRACE(xm_fault_name(c.fault) + ", byte " + std::to_string(c.at));
+        FileBytes file = owned_copy(hostile_xm(c.fault));
+        EXPECT_EQ(field_value(file, c), c.before);
+        Why why;
+        ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended)) << why.text;
+        EXPECT_EQ(field_value(file, c), c.after);
+        free_media_file(file);
+    }
+}
+
+// On the sound side of each limit the module stays as it is; one step past
+// it, it is mended. Each case sets one field, of the sound module (its
+// envelopes off, their values 0) or of a spoiled one.
+TEST(XmMends, EachLimitIsWhereThePlayerStopsCoping)
+{
+    constexpr auto untouched = unsigned(XmMend::untouched), mended = unsigned(XmMend::mended);
+    const Field cases[] = {
+        {XmFault::relative_note_high, 0, 263 + 16, 1, 71, untouched}, // C-4 sounds B-9
+        {XmFault::relative_note_high, 0, 263 + 16, 1, 72, mended},
+        {XmFault::envelope_loop_past_points, 0, 228, 1, 2, untouched},
+        {XmFault::envelope_loop_past_points, 0, 228, 1, 3, mended},
+        // The envelope off, or on without its loop: the loop points are not read.
+        {XmFault::envelope_loop_past_points, 0, 233, 1, 4, untouched},
+        {XmFault::envelope_loop_past_points, 0, 233, 1, 3, untouched},
+        {XmFault::envelope_sustain_past_points, 0, 227, 1, 3, untouched},
+        {XmFault::none, 0, 225, 1, 12, untouched},
+        {XmFault::none, 0, 225, 1, 13, mended},
+        {XmFault::none, 0, 129 + 2, 2, 64, untouched},
+        {XmFault::none, 0, 129 + 2, 2, 65, mended},
+        {XmFault::none, 0, 177 + 44 + 2, 2, 0xffff, mended}, // -1, the panning's last point
+        {XmFault::none, -1, 19, 1, 0x7f, untouched},
+        {XmFault::none, -1, 19, 1, 0x80, mended},
+        {XmFault::none, -1, 20, 1, 0xff, untouched}, // not a word's top byte
+        {XmFault::none, -1, 55, 1, 0x80, mended},    // the tracker name's last one
+    };
+    for (const Field& c : cases) {
+        SCOPED_TRACE(xm_fault_name(c.fault) + ", byte " + std::to_string(c.at) + " = "
+                     + std::to_string(c.before));
+        FileBytes file = owned_copy(hostile_xm(c.fault));
+        const std::size_t at = field_at(file, c);
+        file.data[at] = std::uint8_t(c.before);
+        if (c.bytes == 2)
+            file.data[at + 1] = std::uint8_t(c.before >> 8);
+        Why why;
+        EXPECT_EQ(int(mend_xm(file, why)), int(c.after)) << why.text;
+        free_media_file(file);
+    }
+}
+
+// Lxx names a point of the player's 32-point table: a parameter past it is
+// cut to the table's last, one inside it stays.
+TEST(XmMends, AnEnvelopePositionStaysInsideThePlayersTable)
+{
+    for (const unsigned parameter : {31u, 32u, 0xffu}) {
+        SCOPED_TRACE(parameter);
+        Bytes bytes = hostile_xm(XmFault::envelope_position_past_table);
+        // Every Lxx cell: a flag byte of effect and parameter, 0x15, the parameter.
+        std::vector<std::size_t> parameters;
+        for (std::size_t at = first_pattern + 9; at + 2 < bytes.size(); ++at)
+            if (bytes[at] == 0x98 && bytes[at + 1] == 0x15)
+                parameters.push_back(at + 2);
+        ASSERT_EQ(parameters.size(), 8u);
+        for (const std::size_t at : parameters)
+            bytes[at] = std::uint8_t(parameter);
+        FileBytes file = owned_copy(bytes);
+        Why why;
+        EXPECT_EQ(int(mend_xm(file, why)),
+                  int(parameter < 32 ? XmMend::untouched : XmMend::mended));
+        for (const std::size_t at : parameters)
+            EXPECT_EQ(file.data[at], parameter < 32 ? parameter : 31u);
+        free_media_file(file);
+    }
+}
+
 // Every cut of a sound module is refused, and the walk never reads past the
 // cut (the sanitizer build shows an overrun).
 TEST(XmCheck, EveryTruncationIsRefused)

@@ -111,6 +111,19 @@ const HostileFile hostile_files[] = {
                    {.bits = 32, .red_mask = 0x3ff00000, .green_mask = 0xffc00, .blue_mask = 0x3ff});
      },
      Outcome::refused, "32-bit colour masks 3ff00000"},
+    // Classic SDL showed it, sdl12-compat read its alpha mask from the pixels
+    // and refused it: refused on both.
+    {"background_565_header_255", "res/back.dat",
+     [](const std::string& p) {
+         write_bmp(p, {.width = 320,
+                       .height = 240,
+                       .bits = 16,
+                       .stored_info_size = 255,
+                       .red_mask = 0xf800,
+                       .green_mask = 0x07e0,
+                       .blue_mask = 0x001f});
+     },
+     Outcome::refused, "a BMP header of 255 bytes, running into its pixels at byte 66"},
     {"slide_run_length_top_down", "res/sl7.dat",
      [](const std::string& p) { write_bmp(p, {.height = -16, .bits = 8, .rle = true}); },
      Outcome::refused, "run-length pixels stored top-down"},
@@ -423,6 +436,10 @@ const Variant variants[] = {
     {"slide_555_masks",
      "sl0.dat",
      {.bits = 16, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f}},
+    // sdl12-compat ignored the masks of a 64-byte header and showed 5-5-5 as 5-6-5.
+    {"slide_555_masks_64_byte_header",
+     "sl0.dat",
+     {.bits = 16, .info_size = 64, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f}},
     {"background_32_bit_zero_alpha",
      "back.dat",
      {.width = 320, .height = 240, .bits = 32, .alpha_mask = true}},

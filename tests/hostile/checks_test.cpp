@@ -106,6 +106,35 @@ const BmpCase bmp_cases[] = {
      {.bits = 32, .red_mask = ~0u, .green_mask = ~0u, .blue_mask = ~0u},
      PictureRole::slide,
      "colour masks ffffffff"},
+    // Header sizes the SDLs read differently: past the pixels' start, refused;
+    // with masks, 41 to 51 or 64 bytes of padding, mended below.
+    {"background_565_header_255",
+     {.width = 320,
+      .height = 240,
+      .bits = 16,
+      .stored_info_size = 255,
+      .red_mask = 0xf800,
+      .green_mask = 0x07e0,
+      .blue_mask = 0x001f},
+     PictureRole::background,
+     "a BMP header of 255 bytes, running into its pixels at byte 66"},
+    {"plain_24_bit_header_56", {.stored_info_size = 56}, PictureRole::slide, "running into"},
+    {"palette_header_past_pixels",
+     {.bits = 8, .stored_info_size = 1078},
+     PictureRole::slide,
+     "1078 bytes, running into its pixels at byte 1078"},
+    {"masks_555_header_64",
+     {.bits = 16, .info_size = 64, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f},
+     PictureRole::slide,
+     nullptr},
+    {"masks_565_header_44",
+     {.bits = 16, .info_size = 44, .red_mask = 0xf800, .green_mask = 0x07e0, .blue_mask = 0x001f},
+     PictureRole::slide,
+     nullptr},
+    {"masks_555_header_108",
+     {.bits = 16, .info_size = 108, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f},
+     PictureRole::slide,
+     nullptr},
 };
 
 void PrintTo(const BmpCase& c, std::ostream* out)
@@ -655,6 +684,69 @@ TEST(BmpMend, LongHeadersAndRunLengthsBecomeThePlainPicture)
         EXPECT_EQ(art_of(slide), hostile_art);
         if (slide != loaded)
             SDL_FreeSurface(slide);
+        SDL_FreeSurface(loaded);
+        free_media_file(file);
+    }
+}
+
+// Header sizes the two SDLs read differently with colour masks (41 to 51,
+// and 64, whose masks sdl12-compat ignored) say 40 bytes after the mend when
+// the rest of the header is padding, and then load as with 40 from the start;
+// with anything past the masks, or with pixels inside the masks, the picture
+// is refused. Each case sets one byte of the file (at 0: none).
+TEST(BmpMend, AMasksHeaderTheSdlsReadDifferentlyBecomes40Bytes)
+{
+    struct HeaderCase {
+        BmpSpec layout;
+        std::size_t at;
+        std::uint8_t value;
+        const char* refusal; // nullptr: mended to 40 bytes
+    };
+    constexpr BmpSpec m555{.bits = 16, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x1f};
+    constexpr BmpSpec m565{.bits = 16, .red_mask = 0xf800, .green_mask = 0x07e0, .blue_mask = 0x1f};
+    const auto sized = [](BmpSpec s, std::uint32_t info) {
+        s.info_size = info;
+        return s;
+    };
+    const HeaderCase cases[] = {
+        {sized(m555, 64), 0, 0, nullptr},
+        {sized(m565, 64), 0, 0, nullptr},
+        {sized(m565, 41), 0, 0, nullptr},
+        {sized(m555, 51), 0, 0, nullptr},
+        {sized(m555, 64), 14 + 63, 1, "a BMP header of 64 bytes with colour masks"},
+        {sized(m555, 40), 10, 60, "colour masks running into its pixels at byte 60"},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE("header " + std::to_string(c.layout.info_size) + ", masks "
+                     + std::to_string(c.layout.red_mask) + ", byte " + std::to_string(c.at));
+        Bytes bytes = hostile_bmp(c.layout);
+        if (c.at != 0)
+            bytes[c.at] = c.value;
+        FileBytes file = owned_copy(bytes);
+        Why why;
+        const bool accepted = check_bmp(file, PictureRole::slide, why);
+        if (c.refusal != nullptr) {
+            EXPECT_FALSE(accepted);
+            EXPECT_NE(std::string(why.text).find(c.refusal), std::string::npos) << why.text;
+            free_media_file(file);
+            continue;
+        }
+        ASSERT_TRUE(accepted) << why.text;
+        ASSERT_TRUE(mend_bmp(file, why)) << why.text;
+        EXPECT_EQ(read_u32(file, 14), 40u);
+        ASSERT_TRUE(check_bmp(file, PictureRole::slide, why)) << why.text;
+        SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data, int(file.size)), 1);
+        ASSERT_NE(loaded, nullptr) << SDL_GetError();
+        EXPECT_EQ(loaded->format->Gmask, c.layout.green_mask);
+        // The pixels of the same picture with a 40-byte header from the start.
+        SDL_Surface* plain = load(sized(c.layout, 40));
+        ASSERT_NE(plain, nullptr) << SDL_GetError();
+        ASSERT_EQ(loaded->pitch, plain->pitch);
+        EXPECT_EQ(std::memcmp(loaded->pixels, plain->pixels, std::size_t(plain->pitch * plain->h)),
+                  0);
+        if (c.layout.red_mask == 0x7c00)
+            EXPECT_EQ(art_of(loaded), hostile_art);
+        SDL_FreeSurface(plain);
         SDL_FreeSurface(loaded);
         free_media_file(file);
     }

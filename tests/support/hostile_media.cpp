@@ -118,7 +118,8 @@ Bytes hostile_bmp(const BmpSpec& s)
     const std::uint32_t info = s.info_size != 0 ? s.info_size : s.alpha_mask ? 124 : 40;
     const std::uint32_t colours = palette ? 1u << s.bits : 0;
     const bool masks = s.red_mask != 0 && !s.alpha_mask;
-    const std::uint32_t offset = 14 + info + (masks && info == 40 ? 12 : 0) + colours * 4;
+    // Masks follow a 40-byte header and open a longer one, at byte 54 either way.
+    const std::uint32_t offset = 14 + (masks && info < 52 ? 52 : info) + colours * 4;
     const std::uint32_t compression = s.alpha_mask || masks ? 3 : !s.rle ? 0 : s.bits == 8 ? 1 : 2;
 
     Bytes w;
@@ -127,7 +128,7 @@ Bytes hostile_bmp(const BmpSpec& s)
     put32(w, 0); // file size, filled in below
     put32(w, 0);
     put32(w, offset);
-    put32(w, info);
+    put32(w, s.stored_info_size != 0 ? s.stored_info_size : info);
     put32(w, std::uint32_t(s.stored_width != as_drawn ? s.stored_width : width));
     put32(w, std::uint32_t(s.stored_height != as_drawn ? s.stored_height : height));
     put16(w, 1);

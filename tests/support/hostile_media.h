@@ -28,6 +28,7 @@ struct BmpSpec {
     std::uint32_t colours_used = 0; // palette size written in the header, 0: as needed
     std::size_t cut_to = 0;         // the file is cut to this many bytes when not 0
     std::uint32_t info_size = 0;    // the info header's size when not 0 (zeros past 40)
+    std::uint32_t stored_info_size = 0; // written as the size instead, the layout kept, when not 0
     bool rle = false;               // 4- and 8-bit: the pixels run-length encoded
     // 16- and 32-bit: BI_BITFIELDS with these red, green and blue masks when
     // red is not 0 (the pixels are then whatever the art's 5-5-5 or 8-8-8 is)

@@ -8,7 +8,7 @@
 // Index
 //   Check   check_file_header, check_patterns, check_instrument, check_xm
 //   Mend    mend_names, scan_cells, mend_loops, mend_envelopes, mend_relative_notes,
-//           silent_sample_needed, with_silent_samples, mend_xm
+//           mend_slides, silent_sample_needed, with_silent_samples, mend_xm
 #include "load/xm_check.h"
 
 #include <array>
@@ -44,7 +44,7 @@ constexpr std::size_t envelope_flags_at[2] = {233, 234};
 constexpr unsigned envelope_on = 0x01, envelope_sustain = 0x02, envelope_loop = 0x04;
 constexpr unsigned max_points = 12;
 constexpr int max_point_value = 64;
-constexpr std::size_t relative_note_at = 16; // in the sample header, signed
+constexpr std::size_t finetune_at = 13, relative_note_at = 16; // in the sample header, signed
 constexpr int top_note = 119; // B-9, counted from C-0 as 0: the highest a sample sounds
 
 //-----------------------------------------------------------------------------
@@ -143,10 +143,10 @@ struct CellScan {
     bool mended = false;
 };
 
-// One cell's fields, and where its effect parameter is stored (0: nowhere).
+// One cell's fields, and where its effect and parameter are stored (0: nowhere).
 struct Cell {
     unsigned note = 0, instrument = 0, effect = 0, parameter = 0;
-    std::size_t parameter_at = 0;
+    std::size_t effect_at = 0, parameter_at = 0;
 };
 
 // A packed cell, or a plain one of five bytes; what lies past end reads 0.
@@ -168,8 +168,10 @@ Cell read_cell(const FileBytes& f, std::size_t& at, std::size_t end)
         c.instrument = next(where);
     if ((fields & 0x04) != 0)
         next(where); // the volume column
-    if ((fields & 0x08) != 0)
+    if ((fields & 0x08) != 0) {
         c.effect = next(where);
+        c.effect_at = where < end ? where : 0;
+    }
     if ((fields & 0x10) != 0) {
         c.parameter = next(where);
         c.parameter_at = where < end ? where : 0;
@@ -361,6 +363,150 @@ struct XmInstrument {
     bool positioned = false;    // played on a channel with Lxx
 };
 
+// Portamento. The player slides a channel's 16-bit period with no limit of
+// its own: past 0 it wraps round, and from 26112 up (far below C-0) its pitch
+// is shifted by 32 bits or more. The song is walked in its order, each
+// channel's period followed from its notes through its slides (1xx and 2xx on
+// every tick but the first, sharing one memory; E1x, E2x, X1x and X2x once a
+// row), and a slide that would leave the player's range is cut to the most
+// that stays inside it, or taken out where none does. Jumps, breaks and
+// loops are not followed; the song's first pass is.
+constexpr int lowest_period = 40, highest_period = 26111; // the player's own lower clamp
+constexpr unsigned fine_effect = 0x0e, extra_fine_effect = 0x21, speed_effect = 0x0f;
+constexpr unsigned delay_row = 0xe; // EEx: the row again x times
+
+struct ChannelSlide {
+    int period = -1; // nothing playing
+    unsigned instrument = 0, memory = 0, fine_up = 0, fine_down = 0, extra_up = 0,
+             extra_down = 0;
+};
+
+// The player's period for a note (1 = C-0) on an instrument: the note with
+// its sample's relative note, less half its finetune counted from -128.
+int note_period(const FileBytes& f, const XmInstrument* list, std::uint32_t count,
+                unsigned instrument, unsigned note)
+{
+    int played = int(note) - 1, fine = 128;
+    if (instrument >= 1 && instrument <= count && list[instrument - 1].samples > 0) {
+        const XmInstrument& in = list[instrument - 1];
+        const unsigned s = f.data[in.at + note_table_at + note - 1];
+        const std::size_t header = in.at + in.size + s * sample_header_size;
+        if (s < in.samples) {
+            played += std::int8_t(f.data[header + relative_note_at]);
+            fine += std::int8_t(f.data[header + finetune_at]);
+        }
+    }
+    return (290 - 2 * (played < 0 ? 0 : played)) * 32 - fine / 2;
+}
+
+// The period change one cell's slide makes in a row of `ticks` ticks, with
+// `parameter` for its own, and the channel's memories updated.
+int slide_of(const Cell& c, unsigned parameter, unsigned ticks, ChannelSlide& s, bool update)
+{
+    ChannelSlide keep = s;
+    int delta = 0;
+    const unsigned low = parameter & 0x0f;
+    if (c.effect == 0x01 || c.effect == 0x02) {
+        if (parameter != 0)
+            s.memory = parameter;
+        delta = 4 * int(s.memory) * int(ticks - 1) * (c.effect == 0x01 ? -1 : 1);
+    } else if (c.effect == fine_effect && (parameter >> 4) == 1) {
+        s.fine_up = low != 0 ? low : s.fine_up;
+        delta = -4 * int(s.fine_up);
+    } else if (c.effect == fine_effect && (parameter >> 4) == 2) {
+        s.fine_down = low != 0 ? low : s.fine_down;
+        delta = 4 * int(s.fine_down);
+    } else if (c.effect == extra_fine_effect && (parameter >> 4) == 1) {
+        s.extra_up = low != 0 ? low : s.extra_up;
+        delta = -int(s.extra_up);
+    } else if (c.effect == extra_fine_effect && (parameter >> 4) == 2) {
+        s.extra_down = low != 0 ? low : s.extra_down;
+        delta = int(s.extra_down);
+    }
+    if (!update)
+        s = keep;
+    return delta;
+}
+
+bool mend_slides(FileBytes& f, const XmInstrument* list, std::uint32_t count)
+{
+    const std::uint32_t song_length = read_u16(f, 64), channels = read_u16(f, 68),
+                        patterns = read_u16(f, 70);
+    std::array<std::size_t, 256> pattern_at{};
+    std::size_t at = header_fields_at + read_u32(f, header_fields_at);
+    for (std::uint32_t p = 0; p < patterns; ++p) {
+        pattern_at[p] = at;
+        at += read_u32(f, at) + read_u16(f, at + 7);
+    }
+    std::array<ChannelSlide, max_channels> slides{};
+    unsigned speed = read_u16(f, 76);
+    bool mended = false;
+    for (std::uint32_t order = 0; order < song_length; ++order) {
+        const unsigned p = f.data[header_fields_at + 20 + order];
+        if (p >= patterns)
+            continue;
+        const std::uint32_t rows = read_u16(f, pattern_at[p] + 5);
+        std::size_t cell = pattern_at[p] + read_u32(f, pattern_at[p]);
+        const std::size_t end = cell + read_u16(f, pattern_at[p] + 7);
+        for (std::uint32_t row = 0; row < rows && cell < end; ++row) {
+            std::array<Cell, max_channels> cells;
+            unsigned repeats = 1;
+            for (std::uint32_t ch = 0; ch < channels; ++ch) {
+                cells[ch] = read_cell(f, cell, end);
+                const Cell& c = cells[ch];
+                if (c.effect == speed_effect && c.parameter > 0 && c.parameter < 0x20)
+                    speed = c.parameter;
+                if (c.effect == fine_effect && (c.parameter >> 4) == delay_row)
+                    repeats = 1 + (c.parameter & 0x0f);
+            }
+            for (std::uint32_t ch = 0; ch < channels; ++ch) {
+                const Cell& c = cells[ch];
+                ChannelSlide& s = slides[ch];
+                if (c.instrument >= 1 && c.instrument <= max_instruments)
+                    s.instrument = c.instrument;
+                if (c.note >= 1 && c.note <= notes)
+                    s.period = note_period(f, list, count, s.instrument, c.note);
+                if (s.period < 0)
+                    continue;
+                const auto after = [&](unsigned parameter) {
+                    return s.period
+                         + int(repeats) * slide_of(c, parameter, speed, s, false);
+                };
+                const auto inside = [](int v) { return v >= lowest_period && v <= highest_period; };
+                int period = after(c.parameter);
+                if (!inside(period) && inside(s.period)) {
+                    // The largest parameter of the same kind that stays in range.
+                    const unsigned kind = c.effect == 0x01 || c.effect == 0x02 ? 0 : c.parameter & 0xf0;
+                    const unsigned top = kind == 0 ? 0xff : 0x0f;
+                    unsigned fits = 0;
+                    for (unsigned v = 1; v <= top; ++v)
+                        if (inside(after(kind | v)))
+                            fits = v;
+                    if (fits > 0 && c.parameter_at != 0) {
+                        f.data[c.parameter_at] = std::uint8_t(kind | fits);
+                        period = s.period + int(repeats) * slide_of(c, kind | fits, speed, s, true);
+                        mended = true;
+                    } else if (c.effect_at != 0) {
+                        f.data[c.effect_at] = 0;
+                        if (c.parameter_at != 0)
+                            f.data[c.parameter_at] = 0;
+                        period = s.period;
+                        mended = true;
+                    } else {
+                        // A bare effect byte of a packed cell: nothing to cut.
+                        slide_of(c, c.parameter, speed, s, true);
+                        period = period < lowest_period ? lowest_period : highest_period;
+                    }
+                } else {
+                    slide_of(c, c.parameter, speed, s, true);
+                }
+                s.period = period;
+            }
+        }
+    }
+    return mended;
+}
+
 // True when a channel naming instrument number i strikes a note for which
 // the instrument has no sample.
 bool silent_sample_needed(const FileBytes& f, const XmInstrument& in, unsigned i,
@@ -505,6 +651,7 @@ XmMend mend_xm(FileBytes& file, Why& why)
         }
         silent_samples |= in.silent_sample;
     }
+    mended |= mend_slides(file, list, count);
     if (silent_samples) {
         if (!with_silent_samples(file, list, count)) {
             std::snprintf(why.text, sizeof why.text, "no memory to mend it");

@@ -103,6 +103,8 @@ const Module modules[] = {
     {"envelope_position_no_points", XmFault::envelope_position_no_points},
     {"envelope_position_past_table", XmFault::envelope_position_past_table},
     {"relative_note_high", XmFault::relative_note_high},
+    {"porta_up_past_top", XmFault::porta_up_past_top},
+    {"porta_down_past_bottom", XmFault::porta_down_past_bottom},
     {"name_high_bytes", XmFault::name_high_bytes},
 };
 

@@ -246,6 +246,8 @@ const MendCase mend_cases[] = {
     {"envelope_position_no_points", XmFault::envelope_position_no_points, XmMend::mended},
     {"envelope_position_past_table", XmFault::envelope_position_past_table, XmMend::mended},
     {"relative_note_high", XmFault::relative_note_high, XmMend::mended},
+    {"porta_up_past_top", XmFault::porta_up_past_top, XmMend::mended},
+    {"porta_down_past_bottom", XmFault::porta_down_past_bottom, XmMend::mended},
     {"name_high_bytes", XmFault::name_high_bytes, XmMend::mended},
 };
 
@@ -523,6 +525,43 @@ TEST(XmMends, AnEnvelopePositionStaysInsideThePlayersTable)
                   int(parameter < 32 ? XmMend::untouched : XmMend::mended));
         for (const std::size_t at : parameters)
             EXPECT_EQ(file.data[at], parameter < 32 ? parameter : 31u);
+        free_media_file(file);
+    }
+}
+
+// A slide stops where it would leave the player's range: the one that gets
+// there is cut to the most that stays inside, the ones after it are taken
+// out. From C-4 (period 6144 as the player counts it, finetune 0) xFF slides
+// 5 ticks of 1020 a row: 1FF to 1044, then 50 (0x32) reaches 44; 2FF to
+// 21444 in three rows, then 233 (0xe9) reaches 26104.
+TEST(XmMends, ASlideStopsWhereThePlayersPeriodEnds)
+{
+    struct SlideCase {
+        XmFault fault;
+        unsigned rows, effect, cut_row, cut_to;
+    };
+    const SlideCase cases[] = {
+        {XmFault::porta_up_past_top, 10, 0x01, 1, 0x32},
+        {XmFault::porta_down_past_bottom, 30, 0x02, 3, 0xe9},
+    };
+    for (const SlideCase& c : cases) {
+        SCOPED_TRACE(xm_fault_name(c.fault));
+        FileBytes file = owned_copy(hostile_xm(c.fault));
+        Why why;
+        ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended));
+        // Channel 0's cell: flags, [note, instrument,] effect, parameter;
+        // channel 1's: 0x80 alone.
+        std::size_t at = first_pattern + 9;
+        for (unsigned row = 0; row < c.rows; ++row) {
+            const unsigned flags = file.data[at++];
+            at += (flags & 1) + (flags >> 1 & 1);
+            const unsigned effect = file.data[at], parameter = file.data[at + 1];
+            at += 3;
+            const unsigned want_effect = row <= c.cut_row ? c.effect : 0;
+            const unsigned want = row < c.cut_row ? 0xff : row == c.cut_row ? c.cut_to : 0;
+            EXPECT_EQ(effect, want_effect) << "row " << row;
+            EXPECT_EQ(parameter, want) << "row " << row;
+        }
         free_media_file(file);
     }
 }

@@ -431,6 +431,21 @@ XmSong song_for(XmFault fault)
                                   .has_effect = true});
         return song;
     }
+    case XmFault::porta_up_past_top:
+    case XmFault::porta_down_past_bottom: {
+        const bool up = fault == XmFault::porta_up_past_top;
+        XmSong song;
+        song.instruments = {{}};
+        song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
+        for (int row = 0; row < (up ? 10 : 30); ++row) {
+            if (row > 0)
+                song.cells.push_back({.row = row, .channel = 0});
+            song.cells.back().effect = up ? 0x01 : 0x02;
+            song.cells.back().parameter = 0xff;
+            song.cells.back().has_effect = true;
+        }
+        return song;
+    }
     case XmFault::ping_pong_one_byte:
         return one_loop({.bytes = 1, .loop = 2, .loop_length = 1});
     case XmFault::ping_pong_one_frame:
@@ -543,6 +558,8 @@ std::string xm_fault_name(XmFault fault)
         "envelope_position_no_points",
         "envelope_position_past_table",
         "relative_note_high",
+        "porta_up_past_top",
+        "porta_down_past_bottom",
         "name_high_bytes",
     };
     static_assert(std::size(names) == std::size_t(XmFault::name_high_bytes) + 1,

@@ -78,6 +78,10 @@ enum class XmFault {
     envelope_position_no_points,   // L10 on an instrument of no envelope points
     envelope_position_past_table,  // LFF: the player reads point 80 of its 32
     relative_note_high,          // a sample's relative note of +127
+    // C-4 slid by 1FF for 10 rows (past the top note and 0), by 2FF for 30
+    // (far below C-0).
+    porta_up_past_top,
+    porta_down_past_bottom,
     name_high_bytes,             // bytes of 0x80 and above in the song and tracker names
 };
 Bytes hostile_xm(XmFault fault);

@@ -34,6 +34,7 @@ constexpr unsigned notes = 96;            // C-0 to B-7; 97 is key off
 constexpr unsigned max_channels = 32, max_instruments = 128;
 constexpr unsigned jump_effect = 0x0b, break_effect = 0x0d;
 constexpr unsigned envelope_position_effect = 0x15; // Lxx
+constexpr unsigned player_envelope_points = 32;      // the player's table, Lxx's index into it
 // The instrument header's two envelopes, volume first: 12 points of a 16-bit
 // tick and a 16-bit value, then their point counts, sustain, loop start and
 // loop end points, and flags.
@@ -185,10 +186,14 @@ Cell read_cell(const FileBytes& f, std::size_t& at, std::size_t end)
 // there; nothing shows the names, and such a byte loses its top bit.
 bool mend_names(FileBytes& f)
 {
-    constexpr std::size_t names_from = magic_size, names_to = 58;
+    constexpr std::size_t song_name_at = magic_size, tracker_name_at = 38, name_size = 20;
+    const auto in_name = [](std::size_t at) {
+        return (at >= song_name_at && at < song_name_at + name_size)
+            || (at >= tracker_name_at && at < tracker_name_at + name_size);
+    };
     bool mended = false;
-    for (std::size_t at = 3; at < names_to; at += 4)
-        if (at >= names_from && at != 37 && f.data[at] >= 0x80) {
+    for (std::size_t at = 3; at < 64; at += 4)
+        if (in_name(at) && f.data[at] >= 0x80) {
             f.data[at] &= 0x7f;
             mended = true;
         }
@@ -228,8 +233,8 @@ void scan_cells(FileBytes& f, std::uint64_t& at, CellScan& scan)
                 // envelope table, capped only by the last point's tick.
                 if (c.effect == envelope_position_effect) {
                     scan.envelope_position[ch] = true;
-                    if (c.parameter >= 32 && c.parameter_at != 0) {
-                        f.data[c.parameter_at] = 31;
+                    if (c.parameter >= player_envelope_points && c.parameter_at != 0) {
+                        f.data[c.parameter_at] = player_envelope_points - 1;
                         scan.mended = true;
                     }
                 }
@@ -396,6 +401,8 @@ int note_period(const FileBytes& f, const XmInstrument* list, std::uint32_t coun
             fine += std::int8_t(f.data[header + finetune_at]);
         }
     }
+    // The player's linear period: 64 a note down from 9280 at C-0 (its table
+    // reaches two octaves above B-9).
     return (290 - 2 * (played < 0 ? 0 : played)) * 32 - fine / 2;
 }
 

@@ -40,8 +40,9 @@ fetch_source libmikmod "$cache/src/libmikmod"
 # SDL_mixer drives libmikmod's software mixer through its own driver, so no
 # audio driver of libmikmod's is wanted. A sanitizer report goes on (UBSan's
 # do by default; ASan's where the runner asks for it), so that one run names
-# every fault it reaches; -O1 keeps the build well under a minute.
-sanitize="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined -fsanitize-recover=all"
+# every fault it reaches. Unoptimised, with line tables alone, it builds in
+# 11 s on two cores (-O1 -g took 32 s) and still mixes many times real time.
+sanitize="-O0 -g1 -fsanitize=address,undefined -fsanitize-recover=all"
 step configure ./configure --prefix="$prefix" --disable-static --enable-shared \
   --disable-alldrv --disable-doc --disable-dl CFLAGS="$sanitize" LDFLAGS="-fsanitize=address,undefined"
 step make make -j"$jobs"

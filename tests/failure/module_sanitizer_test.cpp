@@ -102,6 +102,7 @@ const Module modules[] = {
     {"envelope_values_negative", XmFault::envelope_values_negative},
     {"envelope_position_no_points", XmFault::envelope_position_no_points},
     {"envelope_position_past_table", XmFault::envelope_position_past_table},
+    {"envelope_position_no_samples", XmFault::envelope_position_no_samples},
     {"relative_note_high", XmFault::relative_note_high},
     {"porta_up_past_top", XmFault::porta_up_past_top},
     {"porta_down_past_bottom", XmFault::porta_down_past_bottom},

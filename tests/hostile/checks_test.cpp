@@ -245,6 +245,7 @@ const MendCase mend_cases[] = {
     {"envelope_values_negative", XmFault::envelope_values_negative, XmMend::mended},
     {"envelope_position_no_points", XmFault::envelope_position_no_points, XmMend::mended},
     {"envelope_position_past_table", XmFault::envelope_position_past_table, XmMend::mended},
+    {"envelope_position_no_samples", XmFault::envelope_position_no_samples, XmMend::mended},
     {"relative_note_high", XmFault::relative_note_high, XmMend::mended},
     {"porta_up_past_top", XmFault::porta_up_past_top, XmMend::mended},
     {"porta_down_past_bottom", XmFault::porta_down_past_bottom, XmMend::mended},

@@ -416,13 +416,17 @@ XmSong song_for(XmFault fault)
         return song;
     }
     case XmFault::envelope_position_no_points:
-    case XmFault::envelope_position_past_table: {
+    case XmFault::envelope_position_past_table:
+    case XmFault::envelope_position_no_samples: {
         // The channel's voice keeps instrument 1's envelope when instrument 2
         // has none to start: L10 then reads instrument 2's point count. LFF
         // on the last instrument names a point past its table, as the player
         // counts (its last point is at tick 80), and past the instruments.
         const bool past = fault == XmFault::envelope_position_past_table;
-        XmSong song = past ? envelope_then(3, {.envelopes = true}) : envelope_then(2, {});
+        XmSong song = past ? envelope_then(3, {.envelopes = true})
+                    : envelope_then(2, {.samples = fault == XmFault::envelope_position_no_samples
+                                                       ? 0
+                                                       : 1});
         for (int row = 5; row < 64; row += 8)
             song.cells.push_back({.row = row,
                                   .channel = 0,
@@ -557,6 +561,7 @@ std::string xm_fault_name(XmFault fault)
         "envelope_values_negative",
         "envelope_position_no_points",
         "envelope_position_past_table",
+        "envelope_position_no_samples",
         "relative_note_high",
         "porta_up_past_top",
         "porta_down_past_bottom",

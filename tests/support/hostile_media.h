@@ -77,6 +77,7 @@ enum class XmFault {
     envelope_values_negative,
     envelope_position_no_points,   // L10 on an instrument of no envelope points
     envelope_position_past_table,  // LFF: the player reads point 80 of its 32
+    envelope_position_no_samples,  // L10 on an instrument of no samples (given a silent one)
     relative_note_high,          // a sample's relative note of +127
     // C-4 slid by 1FF for 10 rows (past the top note and 0), by 2FF for 30
     // (far below C-0).

@@ -140,13 +140,30 @@ const HostileFile hostile_files[] = {
 };
 
 // Modules the player mishandled and the intro now plays, mended; the first
-// two crashed sdl12-compat within two seconds.
+// two crashed sdl12-compat within two seconds. The player under the
+// sanitizers plays them too (module_sanitizer_test.cpp).
 const XmFault played_modules[] = {
-    XmFault::empty_instrument,          XmFault::table_past_samples,
-    XmFault::empty_instrument_unplayed, XmFault::instrument_past_count,
-    XmFault::note_past_table,           XmFault::jump_past_end,
-    XmFault::ping_pong_one_byte,        XmFault::ping_pong_one_frame,
+    XmFault::empty_instrument,
+    XmFault::table_past_samples,
+    XmFault::empty_instrument_unplayed,
+    XmFault::instrument_past_count,
+    XmFault::note_past_table,
+    XmFault::jump_past_end,
+    XmFault::ping_pong_one_byte,
+    XmFault::ping_pong_one_frame,
     XmFault::ping_pong_odd_bytes,
+    XmFault::envelope_loop_past_points,
+    XmFault::envelope_sustain_past_points,
+    XmFault::envelope_points_past_12,
+    XmFault::envelope_values_high,
+    XmFault::envelope_values_negative,
+    XmFault::envelope_position_no_points,
+    XmFault::envelope_position_past_table,
+    XmFault::envelope_position_no_samples,
+    XmFault::relative_note_high,
+    XmFault::porta_up_past_top,
+    XmFault::porta_down_past_bottom,
+    XmFault::name_high_bytes,
 };
 
 // Readable names in failure reports instead of the record's bytes.

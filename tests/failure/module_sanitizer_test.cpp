@@ -61,10 +61,12 @@ bool is_report(const std::string& line)
         || line.find("ERROR: AddressSanitizer") != std::string::npos;
 }
 
-// What every module with an 8-bit sample shows, ours too: the loader widens
-// each negative sample byte to 16 bits by a left shift, undefined for a
-// negative number in C and a multiplication by 256 on every machine. It
-// reads and writes nothing amiss, and no module can avoid it.
+// What every module with an 8-bit sample shows, the tests' own made ones
+// unspoiled among them (ours has only 16-bit samples and shows nothing): the
+// loader widens each negative sample byte to 16 bits by a left shift,
+// undefined for a negative number in C and a multiplication by 256 on every
+// machine. It reads and writes nothing amiss, and an 8-bit sample cannot
+// avoid it.
 constexpr const char* known_report = "playercode/sloader.c:288:";
 
 std::vector<std::string> reports_in(const std::string& text)

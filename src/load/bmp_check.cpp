@@ -8,7 +8,8 @@
 //
 // Index
 //   Check   read_header, check_size, check_depth, check_masks, check_extent,
-//           check_bmp, check_loaded_picture
+//           header_size_read_differently, check_header_size, check_bmp,
+//           check_loaded_picture
 //   Mend    decode_rle, mend_bmp
 #include "load/bmp_check.h"
 
@@ -183,13 +184,65 @@ bool check_extent(const FileBytes& f, const BmpHeader& h, Why& why)
     return true;
 }
 
+// The header sizes the two SDLs read differently with colour masks: 41 to 51
+// bytes, which hold a part of the masks, and 64, the OS/2 2.x header, for
+// which sdl12-compat ignores the masks (a 5-5-5 picture showed as 5-6-5).
+// A 40-byte header carries such a picture whole when the rest of its header,
+// past the masks, is padding.
+constexpr std::size_t masks_end = masks_at + 12;
+
+bool header_size_read_differently(const BmpHeader& h)
+{
+    return h.compression == bi_bitfields
+        && ((h.info_size > windows_info_size && h.info_size < 52) || h.info_size == 64);
+}
+
+bool only_padding(const FileBytes& f, std::size_t from, std::size_t to)
+{
+    for (std::size_t at = from; at < to; ++at)
+        if (f.data[at] != 0)
+            return false;
+    return true;
+}
+
+// A header that runs into the pixels is no header: sdl12-compat read a
+// 255-byte one's alpha mask from the pixels and refused the picture
+// ("Unknown pixel format"), classic SDL showed it, or showed the pixels as
+// masks; so are masks that do. With masks, a header size the SDLs read differently must be
+// padding past its masks, to be handed over as 40 bytes (mend_bmp).
+bool check_header_size(const FileBytes& f, const BmpHeader& h, Why& why)
+{
+    const std::size_t header_end = file_header_size + h.info_size;
+    if (header_end > h.pixel_offset) {
+        std::snprintf(why.text, sizeof why.text,
+                      "a BMP header of %u bytes, running into its pixels at byte %u",
+                      unsigned(h.info_size), unsigned(h.pixel_offset));
+        return false;
+    }
+    if (h.compression == bi_bitfields && h.pixel_offset < masks_end) {
+        std::snprintf(why.text, sizeof why.text,
+                      "colour masks running into its pixels at byte %u",
+                      unsigned(h.pixel_offset));
+        return false;
+    }
+    if (header_size_read_differently(h) && !only_padding(f, masks_end, header_end)) {
+        std::snprintf(why.text, sizeof why.text,
+                      "a BMP header of %u bytes with colour masks, which the SDLs read "
+                      "differently",
+                      unsigned(h.info_size));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool check_bmp(const FileBytes& file, PictureRole role, Why& why)
 {
     BmpHeader h;
-    return read_header(file, h, why) && check_size(h, role, why) && check_depth(h, why)
-        && check_extent(file, h, why) && check_masks(file, h, why);
+    return read_header(file, h, why) && check_header_size(file, h, why)
+        && check_size(h, role, why) && check_depth(h, why) && check_extent(file, h, why)
+        && check_masks(file, h, why);
 }
 
 bool check_loaded_picture(const SDL_Surface* picture, const FileBytes& file, Why& why)
@@ -268,12 +321,18 @@ void decode_rle(const FileBytes& f, const BmpHeader& h, std::uint8_t* rows, std:
 // Classic SDL reads a palette at byte 54 whatever the header's size, and
 // refuses run-length pixels that sdl12-compat shows: such a picture is
 // handed to both as a 40-byte header, its palette, and its pixels, run-length
-// ones decoded to 8 bits a pixel.
+// ones decoded to 8 bits a pixel. A picture with masks whose header size the
+// SDLs read differently says its header is 40 bytes: its masks stand where a
+// 40-byte header's follow it, and the rest was padding (check_header_size).
 bool mend_bmp(FileBytes& file, Why& why)
 {
     BmpHeader h;
     if (!read_header(file, h, why))
         return false;
+    if (header_size_read_differently(h)) {
+        put_le32(file.data + 14, windows_info_size);
+        return true;
+    }
     const bool rle = h.compression == bi_rle8 || h.compression == bi_rle4;
     const bool long_palette_header = h.bits <= 8 && h.info_size > windows_info_size;
     if (!rle && !long_palette_header)

@@ -18,8 +18,10 @@ enum class XmMend { untouched, mended, refused };
 // reads out of bounds on, into what plays as trackers play it. A note that
 // selects no sample plays nothing (its instrument gains a silent sample); a
 // jump past the song's end in a row that breaks goes to the restart position;
-// a ping-pong loop of one frame loops forward, of none not at all. A module
-// with none of these stays byte for byte as it is. The file may move to new
+// a ping-pong loop of one frame loops forward, of none not at all; envelope
+// points, counts and values, Lxx, relative notes and slides are kept to what
+// the player holds; name bytes its format probe would shift into the sign bit
+// lose their top bit. A module with none of these stays byte for byte as it is. The file may move to new
 // memory (malloc'd, as read_media_file's). refused, with why, when a fault
 // cannot be mended: an instrument of 16 samples has no room for a 17th.
 XmMend mend_xm(FileBytes& file, Why& why);

@@ -111,6 +111,19 @@ const HostileFile hostile_files[] = {
                    {.bits = 32, .red_mask = 0x3ff00000, .green_mask = 0xffc00, .blue_mask = 0x3ff});
      },
      Outcome::refused, "32-bit colour masks 3ff00000"},
+    // Classic SDL showed it, sdl12-compat read its alpha mask from the pixels
+    // and refused it: refused on both.
+    {"background_565_header_255", "res/back.dat",
+     [](const std::string& p) {
+         write_bmp(p, {.width = 320,
+                       .height = 240,
+                       .bits = 16,
+                       .stored_info_size = 255,
+                       .red_mask = 0xf800,
+                       .green_mask = 0x07e0,
+                       .blue_mask = 0x001f});
+     },
+     Outcome::refused, "a BMP header of 255 bytes, running into its pixels at byte 66"},
     {"slide_run_length_top_down", "res/sl7.dat",
      [](const std::string& p) { write_bmp(p, {.height = -16, .bits = 8, .rle = true}); },
      Outcome::refused, "run-length pixels stored top-down"},
@@ -127,13 +140,30 @@ const HostileFile hostile_files[] = {
 };
 
 // Modules the player mishandled and the intro now plays, mended; the first
-// two crashed sdl12-compat within two seconds.
+// two crashed sdl12-compat within two seconds. The player under the
+// sanitizers plays them too (module_sanitizer_test.cpp).
 const XmFault played_modules[] = {
-    XmFault::empty_instrument,          XmFault::table_past_samples,
-    XmFault::empty_instrument_unplayed, XmFault::instrument_past_count,
-    XmFault::note_past_table,           XmFault::jump_past_end,
-    XmFault::ping_pong_one_byte,        XmFault::ping_pong_one_frame,
+    XmFault::empty_instrument,
+    XmFault::table_past_samples,
+    XmFault::empty_instrument_unplayed,
+    XmFault::instrument_past_count,
+    XmFault::note_past_table,
+    XmFault::jump_past_end,
+    XmFault::ping_pong_one_byte,
+    XmFault::ping_pong_one_frame,
     XmFault::ping_pong_odd_bytes,
+    XmFault::envelope_loop_past_points,
+    XmFault::envelope_sustain_past_points,
+    XmFault::envelope_points_past_12,
+    XmFault::envelope_values_high,
+    XmFault::envelope_values_negative,
+    XmFault::envelope_position_no_points,
+    XmFault::envelope_position_past_table,
+    XmFault::envelope_position_no_samples,
+    XmFault::relative_note_high,
+    XmFault::porta_up_past_top,
+    XmFault::porta_down_past_bottom,
+    XmFault::name_high_bytes,
 };
 
 // Readable names in failure reports instead of the record's bytes.
@@ -423,6 +453,10 @@ const Variant variants[] = {
     {"slide_555_masks",
      "sl0.dat",
      {.bits = 16, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f}},
+    // sdl12-compat ignored the masks of a 64-byte header and showed 5-5-5 as 5-6-5.
+    {"slide_555_masks_64_byte_header",
+     "sl0.dat",
+     {.bits = 16, .info_size = 64, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f}},
     {"background_32_bit_zero_alpha",
      "back.dat",
      {.width = 320, .height = 240, .bits = 32, .alpha_mask = true}},

@@ -123,7 +123,11 @@ INSTANTIATE_TEST_SUITE_P(Table, ModuleUnderValgrind,
                                            XmFault::ping_pong_odd_bytes,
                                            XmFault::empty_instrument_unplayed,
                                            XmFault::instrument_past_count,
-                                           XmFault::note_past_table),
+                                           XmFault::note_past_table,
+                                           XmFault::envelope_loop_past_points,
+                                           XmFault::envelope_sustain_past_points,
+                                           XmFault::envelope_position_no_points,
+                                           XmFault::envelope_position_past_table),
                          [](const auto& info) { return xm_fault_name(info.param); });
 
 } // namespace

@@ -106,6 +106,35 @@ const BmpCase bmp_cases[] = {
      {.bits = 32, .red_mask = ~0u, .green_mask = ~0u, .blue_mask = ~0u},
      PictureRole::slide,
      "colour masks ffffffff"},
+    // Header sizes the SDLs read differently: past the pixels' start, refused;
+    // with masks, 41 to 51 or 64 bytes of padding, mended below.
+    {"background_565_header_255",
+     {.width = 320,
+      .height = 240,
+      .bits = 16,
+      .stored_info_size = 255,
+      .red_mask = 0xf800,
+      .green_mask = 0x07e0,
+      .blue_mask = 0x001f},
+     PictureRole::background,
+     "a BMP header of 255 bytes, running into its pixels at byte 66"},
+    {"plain_24_bit_header_56", {.stored_info_size = 56}, PictureRole::slide, "running into"},
+    {"palette_header_past_pixels",
+     {.bits = 8, .stored_info_size = 1078},
+     PictureRole::slide,
+     "1078 bytes, running into its pixels at byte 1078"},
+    {"masks_555_header_64",
+     {.bits = 16, .info_size = 64, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f},
+     PictureRole::slide,
+     nullptr},
+    {"masks_565_header_44",
+     {.bits = 16, .info_size = 44, .red_mask = 0xf800, .green_mask = 0x07e0, .blue_mask = 0x001f},
+     PictureRole::slide,
+     nullptr},
+    {"masks_555_header_108",
+     {.bits = 16, .info_size = 108, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f},
+     PictureRole::slide,
+     nullptr},
 };
 
 void PrintTo(const BmpCase& c, std::ostream* out)
@@ -209,6 +238,18 @@ const MendCase mend_cases[] = {
     {"ping_pong_one_byte", XmFault::ping_pong_one_byte, XmMend::mended},
     {"ping_pong_one_frame", XmFault::ping_pong_one_frame, XmMend::mended},
     {"ping_pong_odd_bytes", XmFault::ping_pong_odd_bytes, XmMend::mended},
+    {"envelope_loop_past_points", XmFault::envelope_loop_past_points, XmMend::mended},
+    {"envelope_sustain_past_points", XmFault::envelope_sustain_past_points, XmMend::mended},
+    {"envelope_points_past_12", XmFault::envelope_points_past_12, XmMend::mended},
+    {"envelope_values_high", XmFault::envelope_values_high, XmMend::mended},
+    {"envelope_values_negative", XmFault::envelope_values_negative, XmMend::mended},
+    {"envelope_position_no_points", XmFault::envelope_position_no_points, XmMend::mended},
+    {"envelope_position_past_table", XmFault::envelope_position_past_table, XmMend::mended},
+    {"envelope_position_no_samples", XmFault::envelope_position_no_samples, XmMend::mended},
+    {"relative_note_high", XmFault::relative_note_high, XmMend::mended},
+    {"porta_up_past_top", XmFault::porta_up_past_top, XmMend::mended},
+    {"porta_down_past_bottom", XmFault::porta_down_past_bottom, XmMend::mended},
+    {"name_high_bytes", XmFault::name_high_bytes, XmMend::mended},
 };
 
 void PrintTo(const MendCase& c, std::ostream* out)
@@ -353,6 +394,175 @@ TEST(XmMends, ANoteWithNoSampleSelectsASilentOne)
         EXPECT_EQ(file.data[silent + 12], 0) << "volume";
         EXPECT_EQ(file.data[silent + 14], 0) << "type";
         EXPECT_EQ(file.size, before.size() + (fault == XmFault::empty_instrument ? 234 : 0) + 56);
+        free_media_file(file);
+    }
+}
+
+// The k-th instrument's header (0-based), walking over those before it.
+std::size_t instrument_at(const FileBytes& f, int k)
+{
+    std::size_t at = first_instrument(f);
+    for (int i = 0; i < k; ++i) {
+        const std::size_t samples = le(f, at + 27, 2);
+        const std::size_t headers = at + le(f, at, 4);
+        at = headers + samples * 40;
+        for (std::size_t s = 0; s < samples; ++s)
+            at += le(f, headers + s * 40, 4);
+    }
+    return at;
+}
+
+// A field of a module, and what it holds before and after the mend.
+struct Field {
+    XmFault fault;
+    int instrument;  // its header is where at counts from; -1: the file's start
+    std::size_t at;  // 263 + 16: the first sample's relative note
+    int bytes;       // 1 or 2
+    unsigned before, after;
+};
+
+std::size_t field_at(const FileBytes& f, const Field& c)
+{
+    return (c.instrument < 0 ? 0 : instrument_at(f, c.instrument)) + c.at;
+}
+
+unsigned field_value(const FileBytes& f, const Field& c)
+{
+    return c.bytes == 1 ? f.data[field_at(f, c)] : le(f, field_at(f, c), 2);
+}
+
+// Each envelope, note and name mend lands on its field, with the value the
+// player reads as sound: the envelope's last point for sustain and loop
+// points past it, 12 points at most, values 0 to 64, one point where Lxx is
+// played, a relative note that sounds C-4 as B-9 at most, names without a
+// top bit where the format probe reads them.
+TEST(XmMends, EnvelopesNotesAndNamesKeepToWhatThePlayerReads)
+{
+    const Field cases[] = {
+        {XmFault::envelope_loop_past_points, 0, 228, 1, 189, 2},
+        {XmFault::envelope_loop_past_points, 0, 229, 1, 2, 2},
+        {XmFault::envelope_sustain_past_points, 0, 227, 1, 200, 3},
+        {XmFault::envelope_points_past_12, 0, 225, 1, 40, 12},
+        {XmFault::envelope_points_past_12, 0, 228, 1, 30, 11},
+        {XmFault::envelope_points_past_12, 0, 229, 1, 35, 11},
+        {XmFault::envelope_values_high, 0, 129 + 2, 2, 0x1f00, 64},
+        {XmFault::envelope_values_high, 0, 129 + 12 + 2, 2, 0x1f00, 64},
+        {XmFault::envelope_values_negative, 0, 129 + 2, 2, 0xff00, 0},
+        {XmFault::envelope_position_no_points, 1, 225, 1, 0, 1},
+        {XmFault::envelope_position_no_points, 1, 226, 1, 0, 1},
+        {XmFault::envelope_position_no_points, 0, 225, 1, 4, 4}, // its envelope has points
+        {XmFault::relative_note_high, 0, 263 + 16, 1, 127, 71},
+        {XmFault::name_high_bytes, -1, 19, 1, 0xe9, 0x69},
+        {XmFault::name_high_bytes, -1, 43, 1, 0xe9, 0x69},
+    };
+    for (const Field& c : cases) {
+        SCOPED_TRACE(xm_fault_name(c.fault) + ", byte " + std::to_string(c.at));
+        FileBytes file = owned_copy(hostile_xm(c.fault));
+        EXPECT_EQ(field_value(file, c), c.before);
+        Why why;
+        ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended)) << why.text;
+        EXPECT_EQ(field_value(file, c), c.after);
+        free_media_file(file);
+    }
+}
+
+// On the sound side of each limit the module stays as it is; one step past
+// it, it is mended. Each case sets one field, of the sound module (its
+// envelopes off, their values 0) or of a spoiled one.
+TEST(XmMends, EachLimitIsWhereThePlayerStopsCoping)
+{
+    constexpr auto untouched = unsigned(XmMend::untouched), mended = unsigned(XmMend::mended);
+    const Field cases[] = {
+        {XmFault::relative_note_high, 0, 263 + 16, 1, 71, untouched}, // C-4 sounds B-9
+        {XmFault::relative_note_high, 0, 263 + 16, 1, 72, mended},
+        {XmFault::envelope_loop_past_points, 0, 228, 1, 2, untouched},
+        {XmFault::envelope_loop_past_points, 0, 228, 1, 3, mended},
+        // The envelope off, or on without its loop: the loop points are not read.
+        {XmFault::envelope_loop_past_points, 0, 233, 1, 4, untouched},
+        {XmFault::envelope_loop_past_points, 0, 233, 1, 3, untouched},
+        {XmFault::envelope_sustain_past_points, 0, 227, 1, 3, untouched},
+        {XmFault::none, 0, 225, 1, 12, untouched},
+        {XmFault::none, 0, 225, 1, 13, mended},
+        {XmFault::none, 0, 129 + 2, 2, 64, untouched},
+        {XmFault::none, 0, 129 + 2, 2, 65, mended},
+        {XmFault::none, 0, 177 + 44 + 2, 2, 0xffff, mended}, // -1, the panning's last point
+        {XmFault::none, -1, 19, 1, 0x7f, untouched},
+        {XmFault::none, -1, 19, 1, 0x80, mended},
+        {XmFault::none, -1, 20, 1, 0xff, untouched}, // not a word's top byte
+        {XmFault::none, -1, 55, 1, 0x80, mended},    // the tracker name's last one
+    };
+    for (const Field& c : cases) {
+        SCOPED_TRACE(xm_fault_name(c.fault) + ", byte " + std::to_string(c.at) + " = "
+                     + std::to_string(c.before));
+        FileBytes file = owned_copy(hostile_xm(c.fault));
+        const std::size_t at = field_at(file, c);
+        file.data[at] = std::uint8_t(c.before);
+        if (c.bytes == 2)
+            file.data[at + 1] = std::uint8_t(c.before >> 8);
+        Why why;
+        EXPECT_EQ(int(mend_xm(file, why)), int(c.after)) << why.text;
+        free_media_file(file);
+    }
+}
+
+// Lxx names a point of the player's 32-point table: a parameter past it is
+// cut to the table's last, one inside it stays.
+TEST(XmMends, AnEnvelopePositionStaysInsideThePlayersTable)
+{
+    for (const unsigned parameter : {31u, 32u, 0xffu}) {
+        SCOPED_TRACE(parameter);
+        Bytes bytes = hostile_xm(XmFault::envelope_position_past_table);
+        // Every Lxx cell: a flag byte of effect and parameter, 0x15, the parameter.
+        std::vector<std::size_t> parameters;
+        for (std::size_t at = first_pattern + 9; at + 2 < bytes.size(); ++at)
+            if (bytes[at] == 0x98 && bytes[at + 1] == 0x15)
+                parameters.push_back(at + 2);
+        ASSERT_EQ(parameters.size(), 8u);
+        for (const std::size_t at : parameters)
+            bytes[at] = std::uint8_t(parameter);
+        FileBytes file = owned_copy(bytes);
+        Why why;
+        EXPECT_EQ(int(mend_xm(file, why)),
+                  int(parameter < 32 ? XmMend::untouched : XmMend::mended));
+        for (const std::size_t at : parameters)
+            EXPECT_EQ(file.data[at], parameter < 32 ? parameter : 31u);
+        free_media_file(file);
+    }
+}
+
+// A slide stops where it would leave the player's range: the one that gets
+// there is cut to the most that stays inside, the ones after it are taken
+// out. From C-4 (period 6144 as the player counts it, finetune 0) xFF slides
+// 5 ticks of 1020 a row: 1FF to 1044, then 50 (0x32) reaches 44; 2FF to
+// 21444 in three rows, then 233 (0xe9) reaches 26104.
+TEST(XmMends, ASlideStopsWhereThePlayersPeriodEnds)
+{
+    struct SlideCase {
+        XmFault fault;
+        unsigned rows, effect, cut_row, cut_to;
+    };
+    const SlideCase cases[] = {
+        {XmFault::porta_up_past_top, 10, 0x01, 1, 0x32},
+        {XmFault::porta_down_past_bottom, 30, 0x02, 3, 0xe9},
+    };
+    for (const SlideCase& c : cases) {
+        SCOPED_TRACE(xm_fault_name(c.fault));
+        FileBytes file = owned_copy(hostile_xm(c.fault));
+        Why why;
+        ASSERT_EQ(int(mend_xm(file, why)), int(XmMend::mended));
+        // Channel 0's cell: flags, [note, instrument,] effect, parameter;
+        // channel 1's: 0x80 alone.
+        std::size_t at = first_pattern + 9;
+        for (unsigned row = 0; row < c.rows; ++row) {
+            const unsigned flags = file.data[at++];
+            at += (flags & 1) + (flags >> 1 & 1);
+            const unsigned effect = file.data[at], parameter = file.data[at + 1];
+            at += 3;
+            const unsigned want_effect = row <= c.cut_row ? c.effect : 0;
+            const unsigned want = row < c.cut_row ? 0xff : row == c.cut_row ? c.cut_to : 0;
+            EXPECT_EQ(effect, want_effect) << "row " << row;
+            EXPECT_EQ(parameter, want) << "row " << row;
+        }
         free_media_file(file);
     }
 }
@@ -508,6 +718,69 @@ TEST(BmpMend, LongHeadersAndRunLengthsBecomeThePlainPicture)
         EXPECT_EQ(art_of(slide), hostile_art);
         if (slide != loaded)
             SDL_FreeSurface(slide);
+        SDL_FreeSurface(loaded);
+        free_media_file(file);
+    }
+}
+
+// Header sizes the two SDLs read differently with colour masks (41 to 51,
+// and 64, whose masks sdl12-compat ignored) say 40 bytes after the mend when
+// the rest of the header is padding, and then load as with 40 from the start;
+// with anything past the masks, or with pixels inside the masks, the picture
+// is refused. Each case sets one byte of the file (at 0: none).
+TEST(BmpMend, AMasksHeaderTheSdlsReadDifferentlyBecomes40Bytes)
+{
+    struct HeaderCase {
+        BmpSpec layout;
+        std::size_t at;
+        std::uint8_t value;
+        const char* refusal; // nullptr: mended to 40 bytes
+    };
+    constexpr BmpSpec m555{.bits = 16, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x1f};
+    constexpr BmpSpec m565{.bits = 16, .red_mask = 0xf800, .green_mask = 0x07e0, .blue_mask = 0x1f};
+    const auto sized = [](BmpSpec s, std::uint32_t info) {
+        s.info_size = info;
+        return s;
+    };
+    const HeaderCase cases[] = {
+        {sized(m555, 64), 0, 0, nullptr},
+        {sized(m565, 64), 0, 0, nullptr},
+        {sized(m565, 41), 0, 0, nullptr},
+        {sized(m555, 51), 0, 0, nullptr},
+        {sized(m555, 64), 14 + 63, 1, "a BMP header of 64 bytes with colour masks"},
+        {sized(m555, 40), 10, 60, "colour masks running into its pixels at byte 60"},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE("header " + std::to_string(c.layout.info_size) + ", masks "
+                     + std::to_string(c.layout.red_mask) + ", byte " + std::to_string(c.at));
+        Bytes bytes = hostile_bmp(c.layout);
+        if (c.at != 0)
+            bytes[c.at] = c.value;
+        FileBytes file = owned_copy(bytes);
+        Why why;
+        const bool accepted = check_bmp(file, PictureRole::slide, why);
+        if (c.refusal != nullptr) {
+            EXPECT_FALSE(accepted);
+            EXPECT_NE(std::string(why.text).find(c.refusal), std::string::npos) << why.text;
+            free_media_file(file);
+            continue;
+        }
+        ASSERT_TRUE(accepted) << why.text;
+        ASSERT_TRUE(mend_bmp(file, why)) << why.text;
+        EXPECT_EQ(read_u32(file, 14), 40u);
+        ASSERT_TRUE(check_bmp(file, PictureRole::slide, why)) << why.text;
+        SDL_Surface* loaded = SDL_LoadBMP_RW(SDL_RWFromConstMem(file.data, int(file.size)), 1);
+        ASSERT_NE(loaded, nullptr) << SDL_GetError();
+        EXPECT_EQ(loaded->format->Gmask, c.layout.green_mask);
+        // The pixels of the same picture with a 40-byte header from the start.
+        SDL_Surface* plain = load(sized(c.layout, 40));
+        ASSERT_NE(plain, nullptr) << SDL_GetError();
+        ASSERT_EQ(loaded->pitch, plain->pitch);
+        EXPECT_EQ(std::memcmp(loaded->pixels, plain->pixels, std::size_t(plain->pitch * plain->h)),
+                  0);
+        if (c.layout.red_mask == 0x7c00)
+            EXPECT_EQ(art_of(loaded), hostile_art);
+        SDL_FreeSurface(plain);
         SDL_FreeSurface(loaded);
         free_media_file(file);
     }

@@ -120,7 +120,8 @@ Bytes hostile_bmp(const BmpSpec& s)
     const std::uint32_t info = s.info_size != 0 ? s.info_size : s.alpha_mask ? 124 : 40;
     const std::uint32_t colours = palette ? 1u << s.bits : 0;
     const bool masks = s.red_mask != 0 && !s.alpha_mask;
-    const std::uint32_t offset = 14 + info + (masks && info == 40 ? 12 : 0) + colours * 4;
+    // Masks follow a 40-byte header and open a longer one, at byte 54 either way.
+    const std::uint32_t offset = 14 + (masks && info < 52 ? 52 : info) + colours * 4;
     const std::uint32_t compression = s.alpha_mask || masks ? 3 : !s.rle ? 0 : s.bits == 8 ? 1 : 2;
 
     Bytes w;
@@ -129,7 +130,7 @@ Bytes hostile_bmp(const BmpSpec& s)
     put32(w, 0); // file size, filled in below
     put32(w, 0);
     put32(w, offset);
-    put32(w, info);
+    put32(w, s.stored_info_size != 0 ? s.stored_info_size : info);
     put32(w, std::uint32_t(s.stored_width != as_drawn ? s.stored_width : width));
     put32(w, std::uint32_t(s.stored_height != as_drawn ? s.stored_height : height));
     put16(w, 1);
@@ -425,6 +426,51 @@ XmSong song_for(XmFault fault)
                       {.row = 0, .channel = 1, .effect = 0xd, .has_effect = true}};
         return song;
     }
+    case XmFault::envelope_loop_past_points:
+    case XmFault::envelope_sustain_past_points:
+    case XmFault::envelope_points_past_12:
+    case XmFault::envelope_values_high:
+    case XmFault::envelope_values_negative: {
+        XmSong song;
+        song.instruments = {{.envelopes = true}};
+        song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
+        return song;
+    }
+    case XmFault::envelope_position_no_points:
+    case XmFault::envelope_position_past_table:
+    case XmFault::envelope_position_no_samples: {
+        // The channel's voice keeps instrument 1's envelope when instrument 2
+        // has none to start: L10 then reads instrument 2's point count. LFF
+        // on the last instrument names a point past its table, as the player
+        // counts (its last point is at tick 80), and past the instruments.
+        const bool past = fault == XmFault::envelope_position_past_table;
+        XmSong song = past ? envelope_then(3, {.envelopes = true})
+                    : envelope_then(2, {.samples = fault == XmFault::envelope_position_no_samples
+                                                       ? 0
+                                                       : 1});
+        for (int row = 5; row < 64; row += 8)
+            song.cells.push_back({.row = row,
+                                  .channel = 0,
+                                  .effect = 0x15,
+                                  .parameter = past ? 0xffu : 0x10u,
+                                  .has_effect = true});
+        return song;
+    }
+    case XmFault::porta_up_past_top:
+    case XmFault::porta_down_past_bottom: {
+        const bool up = fault == XmFault::porta_up_past_top;
+        XmSong song;
+        song.instruments = {{}};
+        song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
+        for (int row = 0; row < (up ? 10 : 30); ++row) {
+            if (row > 0)
+                song.cells.push_back({.row = row, .channel = 0});
+            song.cells.back().effect = up ? 0x01 : 0x02;
+            song.cells.back().parameter = 0xff;
+            song.cells.back().has_effect = true;
+        }
+        return song;
+    }
     case XmFault::ping_pong_one_byte:
         return one_loop({.bytes = 1, .loop = 2, .loop_length = 1});
     case XmFault::ping_pong_one_frame:
@@ -454,6 +500,50 @@ Bytes hostile_xm(XmFault fault)
     Bytes w = xm_file(song_for(fault));
     if (fault == XmFault::mp3_sync)
         w[0] = w[1] = 0xff;
+    // The first instrument's header, and its first sample's, follow the one pattern.
+    const std::size_t pattern = 60 + 276;
+    const std::size_t instrument = pattern + 9 + unsigned(w[pattern + 7] | w[pattern + 8] << 8);
+    const std::size_t sample = instrument + 263;
+    const auto envelope = [&](unsigned points, unsigned sustain, unsigned loop_start,
+                              unsigned loop_end, unsigned flags) {
+        w[instrument + 225] = std::uint8_t(points);
+        w[instrument + 227] = std::uint8_t(sustain);
+        w[instrument + 228] = std::uint8_t(loop_start);
+        w[instrument + 229] = std::uint8_t(loop_end);
+        w[instrument + 233] = std::uint8_t(flags); // 1 on, 2 sustain, 4 loop
+    };
+    const auto point_values = [&](unsigned value) {
+        for (std::size_t p = 0; p < 4; ++p) {
+            w[instrument + 129 + 4 * p + 2] = std::uint8_t(value);
+            w[instrument + 129 + 4 * p + 3] = std::uint8_t(value >> 8);
+        }
+    };
+    switch (fault) {
+    case XmFault::envelope_loop_past_points:
+        envelope(3, 1, 189, 2, 5);
+        break;
+    case XmFault::envelope_sustain_past_points:
+        envelope(4, 200, 0, 0, 3);
+        break;
+    case XmFault::envelope_points_past_12:
+        envelope(40, 1, 30, 35, 5);
+        break;
+    case XmFault::envelope_values_high:
+        point_values(0x1f00);
+        break;
+    case XmFault::envelope_values_negative:
+        point_values(0xff00);
+        break;
+    case XmFault::relative_note_high:
+        w[sample + 16] = 127;
+        break;
+    case XmFault::name_high_bytes:
+        for (const std::size_t at : {19, 27, 39, 43, 55})
+            w[at] = 0xe9;
+        break;
+    default:
+        break;
+    }
     if (fault == XmFault::pattern_cut) {
         // The pattern declares 60000 bytes more data than it has, and the
         // file ends after its data.
@@ -485,8 +575,20 @@ std::string xm_fault_name(XmFault fault)
         "ping_pong_one_frame",
         "ping_pong_odd_bytes",
         "table_past_short_header",
+        "envelope_loop_past_points",
+        "envelope_sustain_past_points",
+        "envelope_points_past_12",
+        "envelope_values_high",
+        "envelope_values_negative",
+        "envelope_position_no_points",
+        "envelope_position_past_table",
+        "envelope_position_no_samples",
+        "relative_note_high",
+        "porta_up_past_top",
+        "porta_down_past_bottom",
+        "name_high_bytes",
     };
-    static_assert(std::size(names) == std::size_t(XmFault::table_past_short_header) + 1,
+    static_assert(std::size(names) == std::size_t(XmFault::name_high_bytes) + 1,
                   "a name for every fault");
     return names[int(fault)];
 }

@@ -29,6 +29,7 @@ struct BmpSpec {
     std::uint32_t colours_used = 0; // palette size written in the header, 0: as needed
     std::size_t cut_to = 0;         // the file is cut to this many bytes when not 0
     std::uint32_t info_size = 0;    // the info header's size when not 0 (zeros past 40)
+    std::uint32_t stored_info_size = 0; // written as the size instead, the layout kept, when not 0
     bool rle = false;               // 4- and 8-bit: the pixels run-length encoded
     // 16- and 32-bit: BI_BITFIELDS with these red, green and blue masks when
     // red is not 0 (the pixels are then whatever the art's 5-5-5 or 8-8-8 is)
@@ -68,6 +69,24 @@ enum class XmFault {
     // Note-to-sample entries past the samples of an instrument whose header
     // stops after its fadeout, at 241 bytes: refused, not given a silent sample.
     table_past_short_header,
+    // One held C-4 on an instrument whose volume envelope is spoiled: 3 points
+    // looping from point 189 to 2, a one-point sustain at point 200, a count
+    // of 40 points looping from 30, point values of 7936 (high byte 1f) or of
+    // -256 (ff00).
+    envelope_loop_past_points,
+    envelope_sustain_past_points,
+    envelope_points_past_12,
+    envelope_values_high,
+    envelope_values_negative,
+    envelope_position_no_points,   // L10 on an instrument of no envelope points
+    envelope_position_past_table,  // LFF: the player reads point 80 of its 32
+    envelope_position_no_samples,  // L10 on an instrument of no samples (given a silent one)
+    relative_note_high,          // a sample's relative note of +127
+    // C-4 slid by 1FF for 10 rows (past the top note and 0), by 2FF for 30
+    // (far below C-0).
+    porta_up_past_top,
+    porta_down_past_bottom,
+    name_high_bytes,             // bytes of 0x80 and above in the song and tracker names
 };
 Bytes hostile_xm(XmFault fault);
 // The fault's name, for test names: "empty_instrument".

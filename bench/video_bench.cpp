@@ -39,8 +39,8 @@ bool start_intro(IntroState& s, SDL_Surface*& screen_surface)
     reset_effects(s);
     if (!load_pictures(s))
         return false;
-    screen_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height,
-                                          window_bits, 0xf800, 0x07e0, 0x001f, 0);
+    screen_surface = SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height, window_bits,
+                                          0xf800, 0x07e0, 0x001f, 0);
     attach_screen(screen_surface);
     if (!prepare_pictures(s))
         return false;
@@ -49,18 +49,43 @@ bool start_intro(IntroState& s, SDL_Surface*& screen_surface)
     return true;
 }
 
-const VideoSize& size_of(const benchmark::State& state)
-{
-    return video_sizes[std::size_t(state.range(0))];
-}
-
 void count_frames(benchmark::State& state)
 {
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()),
-                                               benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["x_real_time"] = benchmark::Counter(
         double(state.iterations()) / frames_per_second, benchmark::Counter::kIsRate);
 }
+
+// What both benchmarks start from: the intro under way and the picture of the
+// size the benchmark's argument names. It labels and counts the run when done.
+struct Scene {
+    benchmark::State& state;
+    const VideoSize& size;
+    IntroState s;
+    SDL_Surface* frame = nullptr;
+    Canvas canvas;
+    bool ready = false;
+
+    explicit Scene(benchmark::State& st) : state(st), size(video_sizes[std::size_t(st.range(0))])
+    {
+        ready = start_intro(s, frame);
+        if (!ready) {
+            state.SkipWithError("no res/ in the build folder: build the res target");
+            return;
+        }
+        make_canvas(canvas, size.width, size.height, size.scale);
+    }
+    ~Scene()
+    {
+        if (!ready)
+            return;
+        SDL_FreeSurface(frame);
+        shut_down(s);
+        state.SetLabel(size.name);
+        count_frames(state);
+    }
+};
 
 // One frame of a render: composed, scaled, converted and encoded, with its
 // frame period of sound. x264 holds frames back in its look-ahead and works on
@@ -68,25 +93,20 @@ void count_frames(benchmark::State& state)
 // encoder is primed: from then on each frame in is a frame encoded.
 void BM_RenderFrame(benchmark::State& state)
 {
-    const VideoSize& size = size_of(state);
-    IntroState s;
-    SDL_Surface* frame = nullptr;
-    if (!start_intro(s, frame)) {
-        state.SkipWithError("no res/ in the build folder: build the res target");
+    Scene scene(state);
+    if (!scene.ready)
         return;
-    }
-    Canvas canvas;
-    make_canvas(canvas, size.width, size.height, size.scale);
     OutputSettings settings;
     settings.path = std::string(TAVOLIN_BUILD_DIR) + "/video_bench.mp4";
-    settings.width = size.width;
-    settings.height = size.height;
+    settings.width = scene.size.width;
+    settings.height = scene.size.height;
     VideoOutput out;
-    const std::array<std::int16_t, samples_per_frame * mix_channels> sound = {};
+    const std::array<std::int16_t, samples_per_frame* mix_channels> sound = {};
     const auto one_frame = [&] {
-        compose_frame(s);
-        paint_screen(canvas, frame);
-        return write_picture(out, canvas) && write_sound(out, sound.data(), samples_per_frame);
+        compose_frame(scene.s);
+        paint_screen(scene.canvas, scene.frame);
+        return write_picture(out, scene.canvas)
+            && write_sound(out, sound.data(), samples_per_frame);
     };
     bool ok = open_output(out, settings);
     for (int k = 0; ok && k < primed_frames; ++k)
@@ -99,32 +119,18 @@ void BM_RenderFrame(benchmark::State& state)
     std::remove(settings.path.c_str());
     if (!ok)
         state.SkipWithError("the encoder failed");
-    SDL_FreeSurface(frame);
-    shut_down(s);
-    state.SetLabel(size.name);
-    count_frames(state);
 }
 
 // The scaling alone: the 320 x 240 screen into the picture.
 void BM_PaintCanvas(benchmark::State& state)
 {
-    const VideoSize& size = size_of(state);
-    IntroState s;
-    SDL_Surface* frame = nullptr;
-    if (!start_intro(s, frame)) {
-        state.SkipWithError("no res/ in the build folder: build the res target");
+    Scene scene(state);
+    if (!scene.ready)
         return;
-    }
-    Canvas canvas;
-    make_canvas(canvas, size.width, size.height, size.scale);
     for (auto _ : state) {
-        paint_screen(canvas, frame);
-        benchmark::DoNotOptimize(canvas.pixels.data());
+        paint_screen(scene.canvas, scene.frame);
+        benchmark::DoNotOptimize(scene.canvas.pixels.data());
     }
-    SDL_FreeSurface(frame);
-    shut_down(s);
-    state.SetLabel(size.name);
-    count_frames(state);
 }
 
 } // namespace

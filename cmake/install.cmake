@@ -5,7 +5,7 @@
 # that changes to the data folder first and sizes the window. Installed under /usr, as the
 # Debian package is, the command goes to games/, where Debian puts games; under
 # any other prefix to bin/. Also installed: res/, the hicolor icons, the manual
-# page, the documentation, the desktop entries (the second one starting the
+# page, the documentation (the README and the pages of docs/), the desktop entries (the second one starting the
 # intro fullscreen) and the AppStream metainfo. debian/ packages this tree.
 include(GNUInstallDirs)
 include(${CMAKE_CURRENT_LIST_DIR}/metainfo.cmake)
@@ -72,6 +72,12 @@ install(FILES ${TAVOLIN_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 # The Debian package's changelog and lintian overrides are dh's to install.
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/debian/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README keeps its details one link away in docs/: the pages go beside it,
+# so that its links lead somewhere in the installed copy too (dh compresses
+# the larger ones, as it does every page in the doc folder). Their pictures
+# stay out: half a megabyte of what the intro itself shows.
+file(GLOB TAVOLIN_DOC_PAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${TAVOLIN_DOC_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 
 # A stripped install (cmake --install --strip) also drops the sections
 # Debian's own stripping drops, which plain strip keeps.

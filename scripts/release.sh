@@ -19,8 +19,8 @@
 #   machine's alone; make release names it, arm64 and armhf)
 #   TAVOLIN_RELEASE_DIRTY=1 releases a tree with uncommitted changes anyway
 #   RELEASE_VIDEO_SECONDS=S renders both videos S seconds long instead of the
-#   whole pass (about 10 minutes of CPU for the 4K one alone): enough to show
-#   that they are reproducible, not a release to publish
+#   whole pass (about 14 minutes of CPU for the 4K one alone, docs/release.md):
+#   enough to show that they are reproducible, not a release to publish
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

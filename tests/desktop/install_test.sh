@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# `cmake --install` into a staging folder: every file where it belongs, two
-# desktop entries (the second fullscreen) that validate and name the command
-# by its full path, a manual page man reads, and the `tavolin2` command
-# starting the intro from another folder (dummy drivers; ended with SIGTERM
-# once it runs). Then the command's folder and the entry for a /usr prefix and
+# `cmake --install` into a staging folder: every file where it belongs, the
+# pages of docs/ the README links to beside it, two desktop entries (the
+# second fullscreen) that validate and name the command by its full path, a
+# manual page man reads, and the `tavolin2` command starting the intro from
+# another folder (dummy drivers; ended with SIGTERM once it runs). Then the command's folder and the entry for a /usr prefix and
 # for home folders whose paths hold characters an entry's Exec= must quote or
 # escape.
 set -euo pipefail
@@ -25,6 +25,7 @@ for file in bin/tavolin2 libexec/tavolin2/{tavolin2,window-scale,tavolin2-screen
     [[ -f $root/$file ]] && pass "$file installed" || fail "$file missing"
 done
 [[ -d $root/share/tavolin2/res ]] && pass "share/tavolin2/res installed" || fail "no res/ folder"
+check_readme_links "$root/share/doc/tavolin2"
 
 entry=$root/share/applications/tavolin2.desktop
 desktop-file-validate "$entry" && pass "desktop entry validates" || fail "desktop entry does not validate"

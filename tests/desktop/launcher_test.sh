@@ -90,13 +90,13 @@ size=$(sed -n 's/^WIDTH=//p' <<<"$geometry")x$(sed -n 's/^HEIGHT=//p' <<<"$geome
 [[ $size == "$wanted" ]] && pass "on a $screen screen the window is $size" ||
     fail "on a $screen screen the window is $size, not $wanted"
 
-# Before the first slide, so the background shows outside the band (the
-# first frames may not be drawn yet, so it is awaited for the rest of the
-# lead-in).
 # Fullscreen, what the screen shows: classic SDL draws into a window of its
 # own over the one that carries the title.
 shot_of=$window
 [[ $check == centred ]] && shot_of=root
+# Before the first slide, so the background shows outside the band (the
+# first frames may not be drawn yet, so it is awaited for the rest of the
+# lead-in).
 crisp()
 {
     screenshot "$shot_of" "$work/shot.bmp" &&

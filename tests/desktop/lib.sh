@@ -11,6 +11,7 @@
 #   Time         now_us, seconds_since, until_passes
 #   The intro    start_intro, lead_in_left, wait_window, still_running_after,
 #                wait_exit, run_until_term, screenshot, run_from_root
+#   The docs     check_readme_links
 #   AppStream    summary_in, validate_metainfo, releases_of_changelog,
 #                check_appstream
 
@@ -249,6 +250,22 @@ run_from_root()
     run_until_term / "$program"
     [[ $exit_status == 0 ]] && pass "$label ran from / until SIGTERM" ||
         { fail "$label from /: exit status $exit_status"; cat "$work/run.err"; }
+}
+
+# check_readme_links DOC: every page of docs/ that the README installed in the
+# folder DOC links to is installed there too, as it is or compressed (dh
+# compresses the README and the larger pages).
+check_readme_links()
+{
+    local doc=$1 readme page pages
+    readme=$doc/README.md
+    [[ -f $readme ]] || readme=$readme.gz
+    pages=$(zcat -f "$readme" | grep -oE '\]\(docs/[^)#]+\.md' | sed 's/^](//' | sort -u)
+    [[ -n $pages ]] || { fail "the installed README links to no page of docs/"; return; }
+    for page in $pages; do
+        [[ -f $doc/$page || -f $doc/$page.gz ]] && pass "the README's $page is installed" ||
+            fail "the README links to $page, which is not installed"
+    done
 }
 
 # --- AppStream ----------------------------------------------------------------

@@ -6,7 +6,8 @@
 # the CMake project's, Depends accepting either SDL 1.2 (classic or
 # sdl12-compat's shim), the binaries hardened and stripped with their debug
 # information in the -dbgsym package, the description and the changelog
-# agreeing with the control file, the files in place, what a software centre
+# agreeing with the control file, the files in place (the pages of docs/ the
+# README links to among them), what a software centre
 # makes of the unpacked tree (check_appstream in lib.sh), and the intro
 # starting from it.
 set -euo pipefail
@@ -86,6 +87,7 @@ for file in usr/games/tavolin2 usr/libexec/tavolin2/{tavolin2,window-scale,tavol
             usr/share/doc/tavolin2/{README.md.gz,copyright,changelog.gz}; do
     [[ -f $root/$file ]] && pass "/$file in the package" || fail "/$file missing from the package"
 done
+check_readme_links "$root/usr/share/doc/tavolin2"
 grep -qx 'Exec=/usr/games/tavolin2' "$root/usr/share/applications/tavolin2.desktop" &&
     pass "Exec=/usr/games/tavolin2" || fail "Exec= is not /usr/games/tavolin2"
 check_appstream "$root"

@@ -10,7 +10,7 @@
 //   Options     usage, parse_options
 //   Progress    show_progress
 //   Start-up    open_music, make_screen
-//   Loudness    measure_sound, level_note
+//   Loudness    next_sound, measure_sound, level_note
 //   Rendering   write_frames, render_video, render_poster
 //   Measuring   report_loudness, main
 #include "canvas.h"
@@ -309,6 +309,16 @@ static bool report_interrupted(const VideoOptions& opt)
     return false;
 }
 
+// Frame `done`'s period of sound, as it goes into the file: the mixer's, faded
+// at the end of an MP4. The measuring pass and the render both take it here,
+// so what is measured is what is written.
+static void next_sound(std::int16_t* sound, int done, const VideoOptions& opt)
+{
+    pull_mix(sound, samples_per_frame);
+    if (!opt.lossless)
+        fade_sound_end(sound, samples_per_frame, done, opt.frames);
+}
+
 // The video's sound from the mixer, faded as it will be, measured whole. The
 // mixer's sound is the same on every run, so the gain is too, and with it the
 // file's bytes. The music is then loaded afresh on a reopened mixer, so the
@@ -334,12 +344,9 @@ static bool measure_sound(IntroState& s, const VideoOptions& opt, Loudness& leve
         const auto now = std::chrono::steady_clock::now();
         if (terminal && now - last >= std::chrono::milliseconds(250)) {
             last = now;
-            progress_line("measuring the sound, %d %%",
-                          int(std::int64_t(done) * 100 / opt.frames));
+            progress_line("measuring the sound, %d %%", int(std::int64_t(done) * 100 / opt.frames));
         }
-        pull_mix(sound.data(), samples_per_frame);
-        if (!opt.lossless)
-            fade_sound_end(sound.data(), samples_per_frame, done, opt.frames);
+        next_sound(sound.data(), done, opt);
         ok = add_to_meter(meter, sound.data(), samples_per_frame);
         if (!ok)
             report("the loudness meter failed");
@@ -384,9 +391,7 @@ static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const 
             return report_interrupted(opt);
         compose_frame(s);
         paint_screen(canvas, screen);
-        pull_mix(sound.data(), samples_per_frame);
-        if (!opt.lossless)
-            fade_sound_end(sound.data(), samples_per_frame, done, opt.frames);
+        next_sound(sound.data(), done, opt);
         if (!write_picture(out, canvas) || !write_sound(out, sound.data(), samples_per_frame))
             return false;
         show_progress(progress, ++done, opt.frames);

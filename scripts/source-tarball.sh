@@ -51,7 +51,7 @@ changed() {
   if [[ $from == git ]]; then
     git -C "$root" status --porcelain
   else
-    (cd "$root" && grep -E '^[0-9a-f]{64}  ' "$manifest" | sha256sum --quiet -c - 2>/dev/null |
+    (cd "$root" && grep -E '^[0-9a-f]{64}  ' "$manifest" | { sha256sum --quiet -c - 2>/dev/null || true; } |
        sed -n 's/: FAILED.*$//p')
   fi
 }
@@ -64,7 +64,9 @@ esac
 tarball=$1
 [[ $tarball == *.tar.gz ]] || die "$tarball: the tarball's name ends in .tar.gz"
 name=$(basename "$tarball" .tar.gz)
-date=$(release_date)
+# A release dated otherwise (SOURCE_DATE_EPOCH) carries that date.
+date=${SOURCE_DATE_EPOCH:-$(release_date)}
+[[ $date =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH '$date' is no date"
 stage=$(mktemp -d "${TMPDIR:-/tmp}/source-tarball.XXXXXX")
 trap 'rm -rf "$stage"' EXIT
 tree=$stage/$name

@@ -6,13 +6,15 @@
 #     tavolin2-VERSION-windows.zip   make windows
 #     tavolin2-VERSION-web.zip       make web: the site, under one folder
 #     tavolin2-VERSION-1080p.mp4     make video
-#     tavolin2-VERSION.tar.gz        git archive of the commit
+#     tavolin2-VERSION.tar.gz        the source (scripts/source-tarball.sh)
 #     tavolin2.nfo, file_id.diz      the release text
 #     SHA256SUMS                     for sha256sum -c
 # Two runs on one commit write the same bytes in every file, wherever the clone
 # is, whoever runs it and whenever: the dates are the commit's
 # (SOURCE_DATE_EPOCH; the package's, debian/changelog's), and the time zone,
-# locale and umask are fixed here.
+# locale and umask are fixed here. The source tarball unpacked is a tree it
+# runs in too, with no git and no settings: it knows the commit's date and
+# files from the tarball's manifest, and makes the same release again.
 # Usage: scripts/release.sh [BUILD [ARCH...]]   (make release)
 #   BUILD  the build folder (build); ARCH the packages' architectures (this
 #   machine's alone; make release names it, arm64 and armhf)
@@ -32,11 +34,11 @@ die() { echo "release: $*" >&2; exit 1; }
 export TZ=UTC LC_ALL=C.UTF-8 LANGUAGE=
 umask 022
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
-        die "not a git clone: set SOURCE_DATE_EPOCH to the release's date"
+    SOURCE_DATE_EPOCH=$(scripts/source-tarball.sh --date) || die "no date for the release"
 fi
 export SOURCE_DATE_EPOCH
-if git rev-parse --git-dir >/dev/null 2>&1 && [[ -n $(git status --porcelain) ]]; then
+changed=$(scripts/source-tarball.sh --changed) || die "cannot tell whether the tree is as committed"
+if [[ -n $changed ]]; then
     [[ ${TAVOLIN_RELEASE_DIRTY:-} == 1 ]] ||
         die "the tree has uncommitted changes, so the release would not be the commit's (TAVOLIN_RELEASE_DIRTY=1 goes on)"
     log "warning: uncommitted changes go into this release"
@@ -93,7 +95,7 @@ log "$name-1080p.mp4 (the slow one: a few minutes)"
 make video BUILD="$build" >"$build/release/video.log" || { tail -30 "$build/release/video.log" >&2; die "the video failed: $build/release/video.log"; }
 cp "$build/video/tavolin2.mp4" "$out/$name-1080p.mp4"
 
-git archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$out/$name.tar.gz"
+scripts/source-tarball.sh "$out/$name.tar.gz"
 log "$name.tar.gz"
 
 scripts/release-text.sh "$version" "$out" "${packages[@]}"

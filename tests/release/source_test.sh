@@ -37,8 +37,9 @@ if [[ -e $src/.git ]]; then
 fi
 odd=$(TZ=UTC tar -tvzf "$work/one/$name.tar.gz" --full-time |
     awk '$2 != "0/0" || $4 " " $5 != "2023-11-14 22:13:20" ||
-         ($1 != "drwxr-xr-x" && $1 != "-rw-r--r--" && $1 != "-rwxr-xr-x")' | head -3)
-[[ -z $odd ]] && pass "every entry 0/0, 0644 or 0755, dated the release" || fail "odd entries: $odd"
+         ($1 != "drwxr-xr-x" && $1 != "-rw-r--r--" && $1 != "-rwxr-xr-x")')
+[[ -z $odd ]] && pass "every entry 0/0, 0644 or 0755, dated the release" ||
+    fail "odd entries: $(head -3 <<<"$odd")"
 [[ -x $tree/scripts/release.sh && ! -x $tree/README.md ]] && pass "programs stay programs" ||
     fail "the modes of release.sh or README.md were lost"
 

@@ -11,14 +11,15 @@
 #               libraries are built again from Debian's sources, as on another
 #               machine), its source tree's directories listed in shuffled
 #               order (disorderfs, where FUSE works; it says when not), and
-#               another time zone, locale (generated here), umask, user name,
-#               home folder and number of cores, as Debian's reprotest varies
-#               them.
+#               another time zone, locale (generated here), umask, user name
+#               and home folder, as Debian's reprotest varies them.
+# The first runs on half the cores, the second on all, so that a core count
+# that reaches a file shows, and the second, which builds more, has more.
 # The arm64 and armhf chroots are shared: they are the build machine, like this
 # system itself, not something the release builds (and making them again
-# would fetch 2 x 1.8 GB). The two releases run side by side, the second on
-# half the cores, which on two cores takes less time than one after the other:
-# much of a release is single-threaded. Where files differ, diffoscope (if
+# would fetch 2 x 1.8 GB). The two releases run side by side, which on two
+# cores takes less time than one after the other: much of a release is one
+# process at a time. Where files differ, diffoscope (if
 # installed) says how, in a report beside them.
 #   scripts/release-check.sh [ARCH...]   (make release-check)
 #   TAVOLIN_CHECK_DIR   where the releases go (build-release-check/ in this tree)
@@ -95,25 +96,26 @@ else
     log "no tr_TR or fr_FR locale could be generated (the locales package): C.UTF-8 instead"
 fi
 
-# Fewer cores for the second, to catch a count that reaches a file: the first
+# Fewer cores for the first, to catch a count that reaches a file: the first
 # half of those this process may use.
 cores=$(nproc)
 few=$(( cores > 1 ? cores / 2 : 1 ))
 cpus=$(python3 -c 'import os, sys; print(",".join(map(str, sorted(os.sched_getaffinity(0))[:int(sys.argv[1])])))' "$few")
 
 start=$SECONDS
-log "first release, in $first, on $cores cores"
-(cd "$first" && make release BUILD=build "RELEASE_ARCHES=$*" >"$work/one.log" 2>&1 &&
+log "first release, in $first, on $few of $cores cores"
+(cd "$first" && JOBS=$few taskset -c "$cpus" make release BUILD=build "RELEASE_ARCHES=$*" \
+    >"$work/one.log" 2>&1 &&
     log "first release made in $((SECONDS - start)) s") &
 one_job=$!
-log "second release, in $second, from the source tarball, on $few of $cores cores," \
+log "second release, in $second, from the source tarball, on $cores cores," \
     "its cache in $other_cache, its files in $order"
 mkdir -p "$work/home-of-someone-else"
 (cd "$second" && umask 0002 &&
     env -u LC_ALL -u LANGUAGE TZ=Pacific/Kiritimati "${locale_vars[@]}" \
         USER=someone-else LOGNAME=someone-else HOME="$work/home-of-someone-else" \
-        TAVOLIN_CACHE="$other_cache" JOBS=$few \
-        taskset -c "$cpus" make release BUILD=build "RELEASE_ARCHES=$*" >"$work/two.log" 2>&1 &&
+        TAVOLIN_CACHE="$other_cache" make release BUILD=build "RELEASE_ARCHES=$*" \
+        >"$work/two.log" 2>&1 &&
     log "second release made in $((SECONDS - start)) s") &
 two_job=$!
 failed=()

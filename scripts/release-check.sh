@@ -9,8 +9,9 @@
 #               another name, with a library cache of its own that starts
 #               empty at a path of another length (the browser and Windows
 #               libraries are built again from Debian's sources, as on another
-#               machine), its source tree's directories listed in shuffled
-#               order (disorderfs, where FUSE works; it says when not), and
+#               machine), the directories of its source tree and of that
+#               cache listed in shuffled order (disorderfs, where FUSE works;
+#               it says when not), and
 #               another time zone, locale (generated here), umask, user name
 #               and home folder, as Debian's reprotest varies them.
 # The first runs on half the cores, the second on all, so that a core count
@@ -64,26 +65,31 @@ name=tavolin2-$version
 mkdir -p "$work/unpacked"
 tar -xzf "$work/$name.tar.gz" -C "$work/unpacked"
 second=$work/second/place-of-another-name/$name
-mkdir -p "$second"
-order="the file system's own order"
-if ! command -v disorderfs >/dev/null; then
-    order+=" (no disorderfs: scripts/packages-release-check.txt)"
-elif [[ ! -c /dev/fuse ]]; then
-    order+=" (no /dev/fuse here, so no disorderfs)"
-elif disorderfs --shuffle-dirents=yes "$work/unpacked/$name" "$second" >"$work/disorderfs.log" 2>&1; then
-    order="shuffled (disorderfs)"
-else
-    order+=" (disorderfs could not mount: $(tail -1 "$work/disorderfs.log"))"
-fi
-if [[ $order != shuffled* ]]; then
-    rmdir "$second"
-    mv "$work/unpacked/$name" "$second"
-fi
-
-# The second's own cache, empty but for a link to the chroots.
 other_cache=$work/second/a-cache-of-its-own/tavolin2
-mkdir -p "$other_cache"
-[[ ! -d $cache/cross ]] || ln -s "$cache/cross" "$other_cache/cross"
+mkdir -p "$second" "$other_cache" "$work/cache-unshuffled"
+# The second's own cache, empty but for a link to the chroots.
+[[ ! -d $cache/cross ]] || ln -s "$cache/cross" "$work/cache-unshuffled/cross"
+
+# shuffle FOLDER VIEW: VIEW shows FOLDER with every directory listed in
+# shuffled order, or, where disorderfs cannot, becomes FOLDER itself.
+order="shuffled (disorderfs)"
+shuffle() {
+    local why=
+    if ! command -v disorderfs >/dev/null; then
+        why="no disorderfs: scripts/packages-release-check.txt"
+    elif [[ ! -c /dev/fuse ]]; then
+        why="no /dev/fuse here, so no disorderfs"
+    elif ! disorderfs --shuffle-dirents=yes "$1" "$2" >"$work/disorderfs.log" 2>&1; then
+        why="disorderfs could not mount: $(tail -1 "$work/disorderfs.log")"
+    fi
+    if [[ -n $why ]]; then
+        rmdir "$2"
+        mv "$1" "$2"
+        order="the file system's own order ($why)"
+    fi
+}
+shuffle "$work/unpacked/$name" "$second"
+shuffle "$work/cache-unshuffled" "$other_cache"
 
 # Locales of its own, generated into the check's folder: the system needs none.
 locales=$work/locales
@@ -109,7 +115,7 @@ log "first release, in $first, on $few of $cores cores"
     log "first release made in $((SECONDS - start)) s") &
 one_job=$!
 log "second release, in $second, from the source tarball, on $cores cores," \
-    "its cache in $other_cache, its files in $order"
+    "its cache in $other_cache, its files and its cache's in $order"
 mkdir -p "$work/home-of-someone-else"
 (cd "$second" && umask 0002 &&
     env -u LC_ALL -u LANGUAGE TZ=Pacific/Kiritimati "${locale_vars[@]}" \

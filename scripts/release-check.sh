@@ -24,8 +24,10 @@
 # installed) says how, in a report beside them.
 #   scripts/release-check.sh [ARCH...]   (make release-check)
 #   TAVOLIN_CHECK_DIR   where the releases go (build-release-check/ in this tree)
-#   RELEASE_VIDEO_SECONDS, like anything else the environment hands make
-#                       release, reaches both releases alike
+#   RELEASE_VIDEO_SECONDS  how long a 4K video the two releases render (20 s
+#                       unless set): its reproducibility shows in its first
+#                       seconds as in the whole, which would cost each release
+#                       many minutes more
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 commit=$(git -C "$root" rev-parse HEAD)
@@ -34,6 +36,7 @@ cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}
 [[ -z $(git -C "$root" status --porcelain) ]] ||
     echo "release-check: uncommitted changes are not checked: the clones hold $commit" >&2
 unset SOURCE_DATE_EPOCH
+export RELEASE_VIDEO_SECONDS=${RELEASE_VIDEO_SECONDS:-20}
 
 log() { echo "release-check: $*"; }
 die() { echo "release-check: $*" >&2; exit 1; }

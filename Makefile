@@ -27,7 +27,8 @@
 #   make release        all of the above that ships, byte for byte reproducible, with
 #                       SHA256SUMS, in build/release/tavolin2-<version>/: a package
 #                       for each of RELEASE_ARCHES (this machine's, arm64, armhf)
-#   make release-check  two releases from two clones, compared file by file
+#   make release-check  two releases, from a clone and from its source tarball as
+#                       another machine would make it, compared file by file
 #   make clean          removes build/, build-bench/, build-sanitize/ and
 #                       build-release-check/
 # BUILD names the build folder (build), JOBS the compiler jobs (every core).
@@ -145,9 +146,12 @@ RELEASE_ARCHES ?= $(NATIVE_ARCH) $(CROSS_ARCHS)
 release: release-deps
 	scripts/release.sh $(BUILD) $(RELEASE_ARCHES)
 
-# Two releases of the commit checked out, from two clones in two folders, under
-# another time zone, locale, umask and core count, compared file by file.
+# Two releases of the commit checked out, compared file by file: one from a
+# clone, one from its source tarball with a library cache of its own, its
+# files listed in shuffled order, under another time zone, locale, umask and
+# core count (scripts/release-check.sh).
 release-check: release-deps
+	scripts/install-deps.sh packages-release-check.txt
 	scripts/release-check.sh $(RELEASE_ARCHES)
 
 deps:

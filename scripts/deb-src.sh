@@ -88,25 +88,36 @@ ensure_deb_src() {
   done
 }
 
-# Each source package as apt-get source names it: PKG/RELEASE, or PKG.
-declare -A deb_src_package
+# Each source package as apt-get source names it: PKG/RELEASE, or PKG; and
+# the version the libraries are built from, which the caches' keys hash
+# through the list.
+declare -A deb_src_package deb_src_version
 read_debian_sources() {
-  local pkg release _
-  while read -r pkg release _; do
+  local pkg release version _
+  while read -r pkg release version _; do
     [[ -z $pkg || $pkg == \#* ]] && continue
     deb_src_package[$pkg]=$pkg${release:+/$release}
+    deb_src_version[$pkg]=$version
   done <"$(dirname "${BASH_SOURCE[0]}")/debian-sources.txt"
 }
 
 # apt-get source unpacks with dpkg-source -x, which applies Debian's patches;
-# the tree it made is the only folder in a fresh FOLDER.
+# the tree it made is the only folder in a fresh FOLDER. A version other than
+# the list's stops the build: its libraries would not be the ones the cache's
+# key names.
 fetch_source() {
-  local pkg=$1 work=$2
+  local pkg=$1 work=$2 version
   [[ -n ${deb_src_package[$pkg]:-} ]] || { log "$pkg is not in scripts/debian-sources.txt"; exit 1; }
   rm -rf "$work" && mkdir -p "$work" && cd "$work"
   deb_src_get source -qq "${deb_src_package[$pkg]}" >fetch.log 2>&1 ||
     { cat fetch.log >&2; log "apt-get source ${deb_src_package[$pkg]} failed"; exit 1; }
   cd "$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
+  version=$(dpkg-parsechangelog -S Version)
+  [[ -z ${deb_src_version[$pkg]} || $version == "${deb_src_version[$pkg]}" ]] || {
+    log "the archive has $pkg $version, scripts/debian-sources.txt names ${deb_src_version[$pkg]}:"
+    log "name the new version there once its libraries are checked"
+    exit 1
+  }
 }
 
 # open_cache [--cached], with cache, prefix, stamp and hash set: takes the

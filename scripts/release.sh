@@ -7,20 +7,22 @@
 #     tavolin2-VERSION-web.zip       make web: the site, under one folder
 #     tavolin2-VERSION-1080p.mp4     make video
 #     tavolin2-VERSION-2160p.mp4     make video SIZE=2160p: the 4K master
-#     tavolin2-VERSION.tar.gz        git archive of the commit
+#     tavolin2-VERSION.tar.gz        the source (scripts/source-tarball.sh)
 #     tavolin2.nfo, file_id.diz      the release text
 #     SHA256SUMS                     for sha256sum -c
 # Two runs on one commit write the same bytes in every file, wherever the clone
 # is, whoever runs it and whenever: the dates are the commit's
 # (SOURCE_DATE_EPOCH; the package's, debian/changelog's), and the time zone,
-# locale and umask are fixed here.
+# locale and umask are fixed here. The source tarball unpacked is a tree it
+# runs in too, with no git and no settings: it knows the commit's date and
+# files from the tarball's manifest, and makes the same release again.
 # Usage: scripts/release.sh [BUILD [ARCH...]]   (make release)
 #   BUILD  the build folder (build); ARCH the packages' architectures (this
 #   machine's alone; make release names it, arm64 and armhf)
 #   TAVOLIN_RELEASE_DIRTY=1 releases a tree with uncommitted changes anyway
-#   RELEASE_VIDEO_SECONDS=S renders both videos S seconds long instead of the
-#   whole pass (about 14 minutes of CPU for the 4K one alone, docs/release.md):
-#   enough to show that they are reproducible, not a release to publish
+#   RELEASE_VIDEO_SECONDS=S renders the 4K video S seconds long instead of the
+#   whole pass (about 14 minutes of CPU, docs/release.md): enough to show that
+#   it is reproducible, not a release to publish; the 1080p one stays whole
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -36,11 +38,11 @@ die() { echo "release: $*" >&2; exit 1; }
 export TZ=UTC LC_ALL=C.UTF-8 LANGUAGE=
 umask 022
 if [[ -z ${SOURCE_DATE_EPOCH:-} ]]; then
-    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) ||
-        die "not a git clone: set SOURCE_DATE_EPOCH to the release's date"
+    SOURCE_DATE_EPOCH=$(scripts/source-tarball.sh --date) || die "no date for the release"
 fi
 export SOURCE_DATE_EPOCH
-if git rev-parse --git-dir >/dev/null 2>&1 && [[ -n $(git status --porcelain) ]]; then
+changed=$(scripts/source-tarball.sh --changed) || die "cannot tell whether the tree is as committed"
+if [[ -n $changed ]]; then
     [[ ${TAVOLIN_RELEASE_DIRTY:-} == 1 ]] ||
         die "the tree has uncommitted changes, so the release would not be the commit's (TAVOLIN_RELEASE_DIRTY=1 goes on)"
     log "warning: uncommitted changes go into this release"
@@ -95,10 +97,11 @@ log "$name-web.zip"
 # The videos' progress lines show on a terminal.
 seconds=${RELEASE_VIDEO_SECONDS:-}
 [[ -z $seconds || $seconds =~ ^[1-9][0-9]*$ ]] || die "RELEASE_VIDEO_SECONDS must be a whole number of seconds, not '$seconds'"
-[[ -z $seconds ]] || log "warning: RELEASE_VIDEO_SECONDS=$seconds: the videos are cut short, not for publishing"
+[[ -z $seconds ]] || log "warning: RELEASE_VIDEO_SECONDS=$seconds: the 4K video is cut short, not for publishing"
+declare -A cut=([1080p]="" [2160p]=$seconds)
 for size in 1080p 2160p; do
     log "$name-$size.mp4 (the slow ones: minutes)"
-    make video BUILD="$build" SIZE=$size VIDEO_SECONDS="$seconds" >"$build/release/video-$size.log" ||
+    make video BUILD="$build" SIZE=$size VIDEO_SECONDS="${cut[$size]}" >"$build/release/video-$size.log" ||
         { tail -30 "$build/release/video-$size.log" >&2; die "the $size video failed: $build/release/video-$size.log"; }
 done
 cp "$build/video/tavolin2.mp4" "$out/$name-1080p.mp4"
@@ -108,14 +111,14 @@ cp "$build/video/tavolin2-2160p.mp4" "$out/$name-2160p.mp4"
 for size in 1080p 2160p; do
     if level=$("$build/tavolin2-video" --loudness "$out/$name-$size.mp4" 2>/dev/null); then
         log "$level"
-    elif [[ -n $seconds && -n $level ]]; then
+    elif [[ -n ${cut[$size]} && -n $level ]]; then
         log "$level (cut short, off the upload level)"
     else
         die "${level:-$name-$size.mp4: no sound to measure}: not at the upload level (tavolin2-video --help)"
     fi
 done
 
-git archive --format=tar --prefix="$name/" HEAD | gzip -9n >"$out/$name.tar.gz"
+scripts/source-tarball.sh "$out/$name.tar.gz"
 log "$name.tar.gz"
 
 scripts/release-text.sh "$version" "$out" "${packages[@]}"

@@ -7,7 +7,11 @@
 # Each version of this script and of web/sdl/, with each emcc, builds into a
 # prefix named by their hash, so clones at different versions sharing one
 # cache never wipe each other's libraries (under 2 MB each); a stamp in it
-# marks it finished, so later runs only print it.
+# marks it finished, so later runs only print it. The libraries are the same
+# bytes wherever the cache and the checkout lie, whoever builds them and
+# whatever order the file system lists files in: objects are named after their
+# place in the library's source tree, archived in byte order of their names,
+# and the build's paths are kept out of what the compiler writes.
 #   scripts/web-deps.sh          build when needed, print the prefix
 #   scripts/web-deps.sh --cached print the prefix if it is built, else fail
 #                                (status 3) without fetching anything
@@ -16,6 +20,9 @@ set -Eeuo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 backend=$(cd "$here/../web/sdl" && pwd)
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/web
+# Globs and sort in byte order, messages untranslated, whatever the caller's
+# locale.
+export LC_ALL=C
 # emcc's JavaScript tools need Debian's node modules (acorn), which a Node.js
 # from elsewhere does not look for.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
@@ -28,7 +35,8 @@ hash=$( (cat "$here/web-deps.sh" "$here/debian-sources.txt" "$backend"/*
 prefix=$cache/prefix-${hash:0:16}
 stamp=$prefix/.complete
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
-cflags=(-O2 -DNDEBUG)
+# Nothing compiled may hold the path of the cache it was built in.
+cflags=(-O2 -DNDEBUG "-ffile-prefix-map=$cache/=")
 
 log() { echo "web-deps: $*" >&2; }
 trap 'log "stopped: line $LINENO of ${BASH_SOURCE[0]##*/} failed"' ERR
@@ -37,18 +45,24 @@ open_cache "$@"
 command -v emcc >/dev/null || { log "emcc missing (scripts/packages-web.txt)"; exit 1; }
 read_debian_sources
 
-# Compiles the named C files (relative to the current folder) into objects
-# under obj/, in parallel, and archives them as the given library.
+# Compiles the named C files, relative to the current folder, into objects
+# under obj/ named after those paths, in parallel, and archives them as the
+# given library in byte order of their names (llvm-ar writes no dates, owners
+# or modes).
 compile_archive() {
-  local lib=$1
+  local lib=$1 source objects=()
   shift
+  for source in "$@"; do
+    [[ $source != /* ]] || { log "$source: sources are named inside the library's tree"; exit 1; }
+  done
   rm -rf obj && mkdir obj
   export WEB_DEPS_FLAGS="${cflags[*]} ${incs[*]} ${defs[*]:-}"
   printf '%s\n' "$@" | xargs -P "$jobs" -I{} sh -c \
     'emcc $WEB_DEPS_FLAGS -c "$1" -o "obj/$(echo "$1" | tr / _).o" || exit 255' _ {} \
     >compile.log 2>&1 ||
     { tail -40 compile.log >&2; log "compiling for $lib failed in $PWD"; exit 1; }
-  rm -f "$lib" && emar rcs "$lib" obj/*.o
+  mapfile -t objects < <(printf '%s\n' "$@" | tr / _ | sed 's/$/.o/; s|^|obj/|' | sort)
+  rm -f "$lib" && emar rcsD "$lib" "${objects[@]}"
 }
 
 start=$SECONDS
@@ -85,13 +99,15 @@ fetch_source libsdl1.2 "$cache/src/libsdl1.2"
 # SDL's configure knows no emscripten host: the library is compiled from a
 # fixed list of its portable sources, with our configuration header and our
 # browser drivers in the slots of the dummy ones. The header replaces the
-# tree's own, which SDL's headers would otherwise find first.
+# tree's own, which SDL's headers would otherwise find first; the drivers go
+# into the tree as src/web/, so that nothing names the checkout they came from.
 cp "$backend/SDL_config.h" include/SDL_config.h
+mkdir -p src/web && cp "$backend"/*.c src/web/
 incs=(-Iinclude -Isrc)
 defs=()
 sdl_sources=(src/*.c src/audio/*.c src/cdrom/*.c src/cpuinfo/*.c src/events/*.c src/file/*.c
   src/joystick/*.c src/joystick/dummy/*.c src/loadso/dummy/*.c src/stdlib/*.c src/thread/*.c
-  src/thread/generic/*.c src/timer/*.c src/video/*.c "$backend"/*.c)
+  src/thread/generic/*.c src/timer/*.c src/video/*.c src/web/*.c)
 compile_archive "$prefix/lib/libSDL.a" "${sdl_sources[@]}"
 cp include/*.h "$prefix/include/SDL/"
 

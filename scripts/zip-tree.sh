@@ -5,8 +5,8 @@
 # plain permissions (0755 folders and programs, 0644 the rest), no owner or
 # extra time fields (zip -X), and the dates stored in UTC.
 #   scripts/zip-tree.sh ZIP FOLDER   ZIP holds FOLDER's last name and all below it
-# The date is SOURCE_DATE_EPOCH, or the commit's date in a git clone, as
-# reproducible-builds.org defines it. The folder's own files take that date
+# The date is SOURCE_DATE_EPOCH, or the commit's date in a git clone or an
+# unpacked source tarball, as reproducible-builds.org defines it. The folder's own files take that date
 # and those permissions too.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,7 +14,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 zip=$(mkdir -p "$(dirname "$1")" && cd "$(dirname "$1")" && pwd)/$(basename "$1")
 folder=${2%/}
 [[ -d $folder ]] || { echo "zip-tree: no folder $folder" >&2; exit 1; }
-epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)}
+epoch=${SOURCE_DATE_EPOCH:-$("$root/scripts/source-tarball.sh" --date 2>/dev/null || true)}
 [[ $epoch =~ ^[0-9]+$ ]] || { echo "zip-tree: no SOURCE_DATE_EPOCH and no commit to date from" >&2; exit 1; }
 
 cd "$(dirname "$folder")"

@@ -38,19 +38,24 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def serve(folder):
-    """Serves folder on a free port of 127.0.0.1; returns the base address."""
-    handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
-    # A network namespace of its own (a bare unshare -n) has its loopback
-    # down: the port binds, but nothing can connect to it.
+def skip_unless_reachable(server):
+    """Skips the test when nothing can connect to server, a started server of
+    127.0.0.1: a network namespace of its own (a bare unshare -n) has its
+    loopback down, where the port binds but no connection reaches it."""
     try:
         socket.create_connection(server.server_address, timeout=10).close()
     except OSError as e:
         server.shutdown()
         skip("cannot reach a server on 127.0.0.1 (%s): the loopback interface is down, "
              "as in a bare unshare -n; 'ip link set lo up' there gives one" % e.strerror)
+
+
+def serve(folder):
+    """Serves folder on a free port of 127.0.0.1; returns the base address."""
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    skip_unless_reachable(server)
     return "http://127.0.0.1:%d/" % server.server_address[1]
 
 

@@ -3,7 +3,8 @@
 # The site is built once more, in another folder with its own cross build
 # tree, and must come out the same, byte for byte, in every file: the release
 # ships it as it is, and a file that changes from build to build (a random
-# name, a build path) cannot be checked against its source.
+# name, a build path, the file system's order) cannot be checked against its
+# source.
 set -euo pipefail
 if ! "$TAVOLIN_SOURCE_DIR/scripts/web-deps.sh" --cached >/dev/null; then
   echo "SKIPPED: the browser libraries are not built (make test or scripts/web-deps.sh)"
@@ -22,4 +23,15 @@ for name in $names; do
     { echo "FAIL: $name differs between the two builds"; status=1; }
 done
 [[ $status -ne 0 ]] || echo "ok: the $(wc -w <<<"$names") files of the site came out the same"
+# Built here twice, res/ is listed in one order both times; on another machine
+# (another file system, another order) the data would differ unless it is
+# packed in an order of its own: the names' byte order.
+packed=$(grep -o '"filename": *"/res/[^"]*"' "$TAVOLIN_WEB_PAGE/tavolin2.js" | sed 's|.*"/res/||; s|"$||')
+if [[ -z $packed ]]; then
+  echo "FAIL: tavolin2.js names no file of res/"; status=1
+elif [[ $packed != "$(LC_ALL=C sort <<<"$packed")" ]]; then
+  echo "FAIL: res/ is packed in the file system's order: $(tr '\n' ' ' <<<"$packed")"; status=1
+else
+  echo "ok: the $(wc -l <<<"$packed") files of res/ are packed in name order"
+fi
 exit $status

@@ -172,6 +172,7 @@ def serve_site(missing=()):
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", 0), functools.partial(handler, directory=SITE))
     threading.Thread(target=server.serve_forever, daemon=True).start()
+    browser.skip_unless_reachable(server)
     return "http://127.0.0.1:%d/" % server.server_address[1], handler
 
 

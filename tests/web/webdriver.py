@@ -53,6 +53,32 @@ def stop(process):
         process.wait()
 
 
+def null_sink(folder, log):
+    """A PulseAudio server of our own playing into a null sink, for a browser
+    on a machine without a sound device (a headless CI, a container): Firefox
+    plays only through PulseAudio, and without a server keeps every
+    AudioContext suspended at time 0, gesture or none. The sink's clock runs
+    at real time, as a sound card's would. Returns the process and the
+    server's address for PULSE_SERVER, or (None, None) without pulseaudio."""
+    path = shutil.which("pulseaudio")
+    if not path:
+        return None, None
+    socket_path = folder + "/pulse.socket"
+    process = subprocess.Popen(
+        [path, "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+         "--system=no", "--disable-shm=yes", "--log-target=stderr",
+         "--load=module-null-sink sink_name=silent",
+         "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket_path],
+        env=home_env(folder), stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+    deadline = time.monotonic() + 20
+    while not os.path.exists(socket_path):
+        if process.poll() is not None or time.monotonic() > deadline:
+            stop(process)
+            return None, None
+        time.sleep(0.05)
+    return process, "unix:" + socket_path
+
+
 # ---------------------------------------------------------------------------
 # Session
 
@@ -66,11 +92,14 @@ class Session(browser.Driver):
         self.command("Navigate", {"url": url})
 
     # Evaluated as the page's own script would be, for its last value, which
-    # WebDriver awaits when it is a promise. Objects other than plain ones
+    # WebDriver awaits when it is a promise. The page's eval, not the
+    # script's: Marionette runs a script in a sandbox of its own, fresh each
+    # time, whose globals fall through to the page's for reading only, so a
+    # function set there would count into a name the page never sees. Objects other than plain ones
     # and arrays (an AudioContext, a typed array) come back as {}, as from
     # Chromium: WebDriver would refuse a cyclic one, or send an element's
     # reference.
-    EVALUATE = """return Promise.resolve((0, eval)(arguments[0])).then(function (v) {
+    EVALUATE = """return Promise.resolve(window.eval(arguments[0])).then(function (v) {
       return v !== null && typeof v === 'object' && !Array.isArray(v) &&
              Object.getPrototypeOf(v) !== Object.prototype ? {} : v; });"""
 
@@ -163,6 +192,9 @@ class Firefox(Session):
         env = home_env(self.profile, MOZ_HEADLESS="1", MOZ_CRASHREPORTER_DISABLE="1",
                        MOZ_HEADLESS_WIDTH=str(screen[0]), MOZ_HEADLESS_HEIGHT=str(screen[1]))
         self.log = None if os.environ.get("WEB_TEST_VERBOSE") else tempfile.TemporaryFile()
+        self.sound, server = null_sink(self.profile, self.log)
+        if server:
+            env["PULSE_SERVER"] = server
         self.process = subprocess.Popen(
             [path, "--headless", "--marionette", "--no-remote", "--profile", self.profile,
              "about:blank"], env=env, stdin=subprocess.DEVNULL, stdout=self.log,
@@ -242,6 +274,7 @@ class Firefox(Session):
             self.socket.close()
             self.socket = None
         stop(self.process)
+        stop(self.sound)
         if self.log:
             self.log.close()
             self.log = None

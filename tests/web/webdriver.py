@@ -34,23 +34,52 @@ KEYS = {"Escape": "\ue00c", "Enter": "\ue007", "ArrowLeft": "\ue012"}
 
 
 def home_env(folder, **more):
-    """The environment of a browser whose home and XDG folders are all in folder."""
+    """The environment of a browser whose home and XDG folders are all in
+    folder. Mesa's shader cache stays off (WebKit's processes would write it
+    after the browser has gone), and PulseAudio starts no server of its own
+    for a client that finds none."""
+    client = folder + "/pulse-client.conf"
+    with open(client, "w") as f:
+        f.write("autospawn = no\n")
     env = dict(os.environ, HOME=folder, XDG_CONFIG_HOME=folder + "/config",
                XDG_CACHE_HOME=folder + "/cache", XDG_DATA_HOME=folder + "/data",
-               XDG_RUNTIME_DIR=folder + "/run", **more)
+               XDG_RUNTIME_DIR=folder + "/run", MESA_SHADER_CACHE_DISABLE="true",
+               PULSE_CLIENTCONFIG=client, **more)
     os.makedirs(folder + "/run", mode=0o700, exist_ok=True)
     return env
 
 
-def stop(process):
-    if process is None or process.poll() is not None:
+def stop(process, group=False):
+    """Ends a process we started, and with group the process group it leads
+    (a driver's browser and the browser's own helpers)."""
+    if process is None:
         return
-    process.terminate()
+    if group:
+        try:
+            os.killpg(process.pid, 15)
+        except OSError:
+            pass
+    if process.poll() is None:
+        process.terminate()
     try:
         process.wait(10)
     except subprocess.TimeoutExpired:
         process.kill()
         process.wait()
+    if group:
+        # The helpers leave after their leader; the group is gone when
+        # signalling it fails.
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                os.killpg(process.pid, 0)
+            except OSError:
+                return
+            time.sleep(0.05)
+        try:
+            os.killpg(process.pid, 9)
+        except OSError:
+            pass
 
 
 def null_sink(folder, log):
@@ -198,7 +227,7 @@ class Firefox(Session):
         self.process = subprocess.Popen(
             [path, "--headless", "--marionette", "--no-remote", "--profile", self.profile,
              "about:blank"], env=env, stdin=subprocess.DEVNULL, stdout=self.log,
-            stderr=self.log)
+            stderr=self.log, start_new_session=True)
         self.socket = None
         self.pending = b""
         self.next_id = 0
@@ -273,7 +302,7 @@ class Firefox(Session):
                 pass
             self.socket.close()
             self.socket = None
-        stop(self.process)
+        stop(self.process, group=True)
         stop(self.sound)
         if self.log:
             self.log.close()
@@ -337,7 +366,8 @@ class WebKit(Session):
         self.xvfb = subprocess.Popen(
             [xvfb, "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % screen,
              "-nolisten", "tcp", "-noreset"], pass_fds=(write_end,),
-            stdin=subprocess.DEVNULL, stdout=self.log, stderr=self.log)
+            env=home_env(self.profile), stdin=subprocess.DEVNULL, stdout=self.log,
+            stderr=self.log)
         os.close(write_end)
         with os.fdopen(read_end) as f:
             display = f.readline().strip()
@@ -347,7 +377,7 @@ class WebKit(Session):
         env = home_env(self.profile, DISPLAY=":" + display, GDK_BACKEND="x11")
         self.driver = subprocess.Popen([driver, "--port=%d" % port], env=env,
                                        stdin=subprocess.DEVNULL, stdout=self.log,
-                                       stderr=self.log)
+                                       stderr=self.log, start_new_session=True)
         self.base = "http://127.0.0.1:%d" % port
         deadline = time.monotonic() + 30
         while True:
@@ -396,7 +426,7 @@ class WebKit(Session):
             except (OSError, CommandFailed):
                 pass
             self.session = None
-        stop(self.driver)
+        stop(self.driver, group=True)
         stop(self.xvfb)
         if self.log:
             self.log.close()

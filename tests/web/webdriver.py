@@ -374,7 +374,11 @@ class WebKit(Session):
         if not display:
             raise OSError("Xvfb gave no display:\n" + self._said())
         port = free_port()
-        env = home_env(self.profile, DISPLAY=":" + display, GDK_BACKEND="x11")
+        # Drawn without its GL compositor (llvmpipe on Xvfb), WebKit's web
+        # process no longer crashed now and then under a loaded machine while
+        # the frames ran flat out.
+        env = home_env(self.profile, DISPLAY=":" + display, GDK_BACKEND="x11",
+                       WEBKIT_DISABLE_COMPOSITING_MODE="1")
         self.driver = subprocess.Popen([driver, "--port=%d" % port], env=env,
                                        stdin=subprocess.DEVNULL, stdout=self.log,
                                        stderr=self.log, start_new_session=True)

@@ -7,7 +7,9 @@
                             and the icon inside it, for opening from disk
 Usage: scripts/web-page.py TEMPLATE SITE STANDALONE_JS VERSION
 SITE already holds the three program files, poster.png and favicon.png;
-VERSION, the project's, takes the template's VERSION mark."""
+VERSION, the project's, takes the template's VERSION mark, and the mixer's
+rate from src/intro.h its MIX_RATE mark: the page makes its sound at that
+rate, within the viewer's click."""
 import base64
 import json
 import os
@@ -16,6 +18,8 @@ import sys
 
 PLACE = "<!--PROGRAM-->"
 VERSION = "<!--VERSION-->"
+MIX_RATE = "<!--MIX_RATE-->"
+INTRO_H = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src", "intro.h")
 FETCHED = ("tavolin2.js", "tavolin2.wasm", "tavolin2.data")
 
 
@@ -36,10 +40,14 @@ def main():
         fail("%r is not a version" % version)
     with open(template_path, encoding="utf-8") as f:
         template = f.read()
-    for mark in (PLACE, VERSION):
+    for mark in (PLACE, VERSION, MIX_RATE):
         if template.count(mark) != 1:
             fail("%s must hold %s once" % (template_path, mark))
-    template = template.replace(VERSION, version)
+    with open(INTRO_H, encoding="utf-8") as f:
+        rate = re.search(r"constexpr int mix_rate = (\d+);", f.read())
+    if not rate:
+        fail("%s names no mix_rate" % INTRO_H)
+    template = template.replace(VERSION, version).replace(MIX_RATE, rate.group(1))
 
     sizes = {name: os.path.getsize(os.path.join(site, name)) for name in FETCHED}
     files = '<script type="application/json" id="files">%s</script>' % json.dumps(sizes)

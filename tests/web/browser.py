@@ -25,7 +25,9 @@ import subprocess
 import sys
 import tempfile
 import threading
+import struct
 import time
+import zlib
 
 SKIP = 77
 
@@ -89,6 +91,47 @@ def serve(folder):
         skip("cannot reach a server on 127.0.0.1 (%s): the loopback interface is down, "
              "as in a bare unshare -n; 'ip link set lo up' there gives one" % e.strerror)
     return "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def png_rgb(data):
+    """A PNG's width, height and rows of RGB bytes: the 8-bit truecolour
+    ones (with or without alpha, not interlaced) that screenshots come as."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    at, packed = 8, b""
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunk = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", chunk)
+            if depth != 8 or colour not in (2, 6) or interlace:
+                raise ValueError("a PNG of depth %d, colour type %d" % (depth, colour))
+        elif kind == b"IDAT":
+            packed += chunk
+        at += 12 + length
+    step = 3 if colour == 2 else 4
+    raw, stride = zlib.decompress(packed), width * step
+    rows, above = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - step] if i >= step else 0
+            up, corner = above[i], above[i - step] if i >= step else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else
+                                      up if pb <= pc else corner)) & 255
+        above = line
+        rows.append(bytes(line) if step == 3 else
+                    bytes(b for k, b in enumerate(line) if k % 4 != 3))
+    return width, height, rows
 
 
 # ---------------------------------------------------------------------------
@@ -297,6 +340,11 @@ class Browser(Driver):
             if "method" in message:
                 self.events.append(message)
 
+    def screenshot(self):
+        """The page as a PNG, in device pixels."""
+        return base64.b64decode(self.call("Page.captureScreenshot", session=True,
+                                          format="png")["data"])
+
     def click(self, x=100, y=100):
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", session=True, type=kind, x=x, y=y,
@@ -315,6 +363,29 @@ class Browser(Driver):
         self.call("Emulation.setDeviceMetricsOverride", session=True, width=width,
                   height=height, deviceScaleFactor=1, mobile=False)
         self.wait_for("innerWidth == %d && innerHeight == %d" % (width, height), timeout=10)
+
+    def tap(self, x, y):
+        """A finger's tap; needs emulate(touch=True) first (Chromium only)."""
+        self.call("Input.dispatchTouchEvent", session=True, type="touchStart",
+                  touchPoints=[{"x": x, "y": y}])
+        self.call("Input.dispatchTouchEvent", session=True, type="touchEnd", touchPoints=[])
+
+    def emulate(self, width, height, ratio, touch=False):
+        """A screen of width x height CSS pixels at a device-pixel ratio, a
+        phone's (touch, a mobile viewport) or not (Chromium only)."""
+        self.call("Emulation.setDeviceMetricsOverride", session=True, width=width,
+                  height=height, deviceScaleFactor=ratio, mobile=touch)
+        self.call("Emulation.setTouchEmulationEnabled", session=True, enabled=touch,
+                  maxTouchPoints=5 if touch else 1)
+
+    def hide(self, hidden=True):
+        """Puts another tab in front of the page, hiding it, or closes that
+        tab again, showing the page (Chromium only)."""
+        if hidden:
+            self.cover = self.call("Target.createTarget", url="about:blank")["targetId"]
+            self.call("Target.activateTarget", targetId=self.cover)
+        else:
+            self.call("Target.closeTarget", targetId=self.cover)
 
     KEYS = {"Escape": 27, "a": 65, " ": 32, "Enter": 13, "ArrowLeft": 37, "q": 81}
 

@@ -12,10 +12,23 @@
                            ESC leaves it, the next ends the intro
   site_test.py standalone  the one-file page opened from file:// plays the
                            native frames and mix, fetching nothing; index.html
-                           opened so points to it (Chromium alone: it
-                           counts the requests through DevTools)
+                           opened so points to it
+  site_test.py pixels      at display scalings 1, 1.25, 1.5 and 2 the poster
+                           and the playing canvas show every intro pixel as an
+                           N x N block of device pixels, N the largest that
+                           fits; moved to a denser screen and back they follow
+  site_test.py screens     (Chromium only) on desktop windows and a phone's
+                           screen both ways up every line of the landing shows
+                           whole, off the title frame's logo, the poster whole
+  site_test.py phone       (Chromium only) on a phone a tap on Play fullscreen
+                           plays with sound, fullscreen, asks for landscape and
+                           keeps the screen awake until the page is hidden or
+                           the intro ends
 A second argument names the engine: chromium (the default), firefox or
-webkit. Reads the site from TAVOLIN_WEB_PAGE (tests/web/build_test.sh makes it)."""
+webkit; standalone, pixels, screens and phone are Chromium's alone.
+Reads the site from TAVOLIN_WEB_PAGE (tests/web/build_test.sh makes it).
+Each case is a function of the browser; the Chromium-only ones emulate
+screens through its DevTools protocol."""
 import base64
 import functools
 import http.server
@@ -339,8 +352,226 @@ def test_standalone(b, base):
           "standalone page: %r" % said)
 
 
+# ---------------------------------------------------------------------------
+# pixels
+
+# Display scalings as screens ship them: the device-pixel ratio and a window
+# in CSS pixels, the browser's own rows above the page included. Where the
+# multiple is counted in CSS pixels, it makes blocks of 3 and 4 device pixels
+# at 1.25 (a 1920 x 1080 screen), of 4 and 5 at 1.5, and only 2 at 2 where 3
+# fit; at 1 the window's halves fall between pixels.
+SCALINGS = ((1, (1001, 701)), (1.25, (1536, 864)), (1.5, (1000, 810)), (2, (560, 487)))
+
+
+def rgb(rgba):
+    return bytes(c for i, c in enumerate(rgba) if i % 4 != 3)
+
+
+def largest(b):
+    """The largest whole multiple of 320 x 240 the page holds in device pixels."""
+    w, h, ratio = b.evaluate("[innerWidth, innerHeight, devicePixelRatio]")
+    return max(1, int(min(w * ratio // 320, h * ratio // 240)))
+
+
+def device_blocks(b, element, picture):
+    """The multiple at which the element shows the 320 x 240 RGB picture,
+    each pixel a whole block of device pixels on the device-pixel grid, read
+    from a screenshot; with what is wrong, if anything."""
+    ratio = b.evaluate("devicePixelRatio")
+    left, top, w, h = (v * ratio for v in rect(b, element))
+    width, height, shot = browser.png_rgb(b.screenshot())
+    scale = round(w / 320)
+    x0, y0 = round(left), round(top)
+    wrong = []
+    if max(abs(v - round(v)) for v in (left, top, w, h)) > 0.02:
+        wrong.append("at (%.2f, %.2f) sized %.2f x %.2f, off whole device pixels"
+                     % (left, top, w, h))
+    if (round(w), round(h)) != (320 * scale, 240 * scale) or \
+            x0 + w > width or y0 + h > height:
+        wrong.append("%.2f x %.2f device pixels in a %d x %d screenshot"
+                     % (w, h, width, height))
+        return scale, wrong
+    rows = 0
+    for y in range(240):
+        line = b"".join(picture[3 * (320 * y + x):3 * (320 * y + x) + 3] * scale
+                        for x in range(320))
+        rows += sum(1 for k in range(scale)
+                    if shot[y0 + y * scale + k][3 * x0:3 * x0 + len(line)] != line)
+    if rows:
+        wrong.append("%d of %d device rows differ from the picture in blocks of %d"
+                     % (rows, 240 * scale, scale))
+    return scale, wrong
+
+
+def wait_painted(b):
+    b.evaluate("new Promise(function (done) { requestAnimationFrame(function () {"
+               " requestAnimationFrame(done); }); })")
+
+
+def poster_blocks(b):
+    """The poster's blocks, read with the landing's lines out of the way."""
+    b.evaluate("document.getElementById('landing').style.visibility = 'hidden'")
+    wait_painted(b)
+    found = device_blocks(b, "#poster", rgb(web_test.widened(
+        web_test.native_frames((528,))[528])))
+    b.evaluate("document.getElementById('landing').style.visibility = ''")
+    return found
+
+
+def held_frame(b):
+    """Starts the intro, holds a frame still and returns it as RGB."""
+    count_flips(b)
+    b.click(5, 5)
+    b.wait_for("flips > 50", timeout=60)
+    # A delay of an hour holds the frame the intro draws next.
+    b.evaluate("Module.delayOverride = 3600000; window.held = flips + 1")
+    b.wait_for("flips >= held", timeout=10)
+    wait_painted(b)
+    frame = rgb(canvas_pixels(b, "#screen"))
+    check(len(set(frame[i:i + 3] for i in range(0, len(frame), 3))) > 100,
+          "the frame held has more than 100 colours")
+    return frame
+
+
+def test_pixels(b, base, ratio):
+    """One display scaling: the poster, then a frame held still."""
+    wait_ready(b, base)
+    want = largest(b)
+    scale, wrong = poster_blocks(b)
+    check(scale == want and wrong == [], "at ratio %s the poster is the title frame %d x %d "
+          "in device pixels, the largest that fits (%d x: %s)"
+          % (ratio, want, want, scale, wrong))
+    scale, wrong = device_blocks(b, "#screen", held_frame(b))
+    check(scale == want and wrong == [], "at ratio %s the playing canvas shows the frame "
+          "%d x %d in device pixels (%d x: %s)" % (ratio, want, want, scale, wrong))
+
+
+# Two screens side by side, the second denser: the window is moved there.
+SCREENS_APART = "--screen-info={0,0 1600x1000}{1600,0 1600x1000 devicePixelRatio=1.5}"
+
+
+def test_moved(b, base):
+    wait_ready(b, base)
+    window = b.call("Browser.getWindowForTarget", session=True)["windowId"]
+    b.call("Browser.setWindowBounds", windowId=window, bounds={"left": 1700, "top": 10})
+    b.wait_for("devicePixelRatio == 1.5", timeout=10)
+    wait_painted(b)
+    want = largest(b)
+    scale, wrong = poster_blocks(b)
+    check(scale == want and wrong == [], "moved to a screen at ratio 1.5, without a reload "
+          "the poster is %d x in device pixels (%d x: %s)" % (want, scale, wrong))
+    frame = held_frame(b)
+    b.call("Browser.setWindowBounds", windowId=window, bounds={"left": 10, "top": 10})
+    b.wait_for("devicePixelRatio == 1", timeout=10)
+    wait_painted(b)
+    want = largest(b)
+    scale, wrong = device_blocks(b, "#screen", frame)
+    check(scale == want and wrong == [], "moved back while playing, the canvas is %d x "
+          "(%d x: %s)" % (want, scale, wrong))
+
+
+# ---------------------------------------------------------------------------
+# screens
+
+# The title frame's logo and its rule lie in rows 8 to 80, across the frame.
+LOGO_ROWS = (8, 80)
+LINES = ("h1", ".what", "#controls", "#card", ".keys", ".credits")
+SCREENS = (((1920, 1080), 1, False), ((1280, 800), 1, False), ((1280, 960), 1.5, False),
+           ((390, 844), 3, True), ((844, 390), 3, True))
+
+
+def landing_reads(b):
+    """What keeps the landing from being read: lines cut off or on the logo,
+    the poster cut off; none where it reads."""
+    wrong = []
+    inner = b.evaluate("[innerWidth, innerHeight]")
+    left, top, w, h = rect(b, "#poster")
+    if left < 0 or top < 0 or left + w > inner[0] + 0.5 or top + h > inner[1] + 0.5:
+        wrong.append("the poster at %s" % [left, top, w, h])
+    logo = (top + h * LOGO_ROWS[0] / 240, top + h * LOGO_ROWS[1] / 240)
+    for line in LINES:
+        if not shown(b, line):
+            continue
+        x, y, lw, lh = rect(b, line + " ")
+        if x < 0 or y < 0 or x + lw > inner[0] + 0.5 or y + lh > inner[1] + 0.5:
+            wrong.append("%s cut off at %s" % (line, [x, y, lw, lh]))
+        if y < logo[1] and y + lh > logo[0]:
+            wrong.append("%s on the logo (rows %.0f to %.0f) at %s"
+                         % (line, logo[0], logo[1], [x, y, lw, lh]))
+    if b.evaluate("document.documentElement.scrollWidth") > inner[0]:
+        wrong.append("wider than the screen")
+    return wrong
+
+
+def test_screens(b, base):
+    for (width, height), ratio, touch in SCREENS:
+        b.emulate(width, height, ratio, touch)
+        b.open(base)
+        b.wait_for("document.getElementById('card').textContent == %r"
+                   % ("Tap to start." if touch else READY), timeout=120)
+        wait_painted(b)
+        check(landing_reads(b) == [], "a %d x %d %s screen at ratio %s shows the landing "
+              "whole, off the logo (%s)" % (width, height, "touch" if touch else "desktop",
+                                            ratio, landing_reads(b)))
+
+
+# ---------------------------------------------------------------------------
+# phone
+
+# What the page asks of the screen from now on: each orientation lock and
+# wake lock.
+WATCH_SCREEN = """
+window.orientationsAsked = []; window.wakeLocks = [];
+if (navigator.wakeLock) {
+  var request = navigator.wakeLock.request.bind(navigator.wakeLock);
+  navigator.wakeLock.request = function (type) {
+    var asked = request(type);
+    asked.then(function (lock) { wakeLocks.push(lock); }, function () {});
+    return asked;
+  };
+}
+if (screen.orientation && screen.orientation.lock) {
+  var lock = screen.orientation.lock.bind(screen.orientation);
+  screen.orientation.lock = function (kind) { orientationsAsked.push(kind); return lock(kind); };
+}
+"""
+HELD = "wakeLocks.map(function (l) { return !l.released; })"
+
+
+def test_phone(b, base):
+    b.emulate(390, 844, 3, touch=True)
+    b.open(base)
+    b.wait_for("document.getElementById('card').textContent == 'Tap to start.'", timeout=120)
+    b.evaluate(web_test.HELPERS)
+    b.evaluate(WATCH_SCREEN)
+    count_flips(b)
+    left, top, w, h = rect(b, "#fullscreen")
+    b.tap(left + w / 2, top + h / 2)
+    b.wait_for("flips > 10", timeout=60)
+    check(b.evaluate("!!document.fullscreenElement"), "a tap on Play fullscreen plays "
+          "fullscreen")
+    check(b.evaluate("orientationsAsked") == ["landscape"], "and asks for landscape (%s)"
+          % b.evaluate("orientationsAsked"))
+    check(b.evaluate("Module.webAudio.context.state") == "running", "the tap starts the sound")
+    b.wait_for("wakeLocks.length > 0", timeout=10)
+    check(b.evaluate(HELD) == [True], "the screen is kept awake while it plays (%s)"
+          % b.evaluate(HELD))
+    b.hide()
+    b.wait_for("document.hidden", timeout=10)
+    check(b.evaluate(HELD) == [False], "hidden, the page lets the screen sleep")
+    b.hide(False)
+    b.wait_for("!document.hidden && wakeLocks.length == 2", timeout=10)
+    check(b.evaluate(HELD) == [False, True], "shown again, it keeps it awake again")
+    b.press("Escape")
+    b.wait_for("!document.fullscreenElement", timeout=30)
+    b.press("Escape")
+    b.wait_for("exits.length > 0", timeout=60)
+    check(b.evaluate(HELD) == [False, False], "at the end the screen may sleep again")
+
+
 TESTS = {"landing": test_landing, "progress": test_progress, "fullscreen": test_fullscreen,
-         "standalone": test_standalone}
+         "standalone": test_standalone, "pixels": test_pixels, "screens": test_screens,
+         "phone": test_phone}
 
 
 def main():
@@ -353,11 +584,22 @@ def main():
     for name in ("index.html", "tavolin2-standalone.html", "poster.png") + FETCHED:
         if not os.path.isfile(os.path.join(SITE, name)):
             browser.skip("no site at %s (web.build made none)" % SITE)
-    # Fullscreen fills the screen; the window is as large.
-    size = SCREEN if sys.argv[1] == "fullscreen" else (1280, 960)
-    base = browser.serve(SITE) if sys.argv[1] in ("landing", "fullscreen") else None
-    with browser.start(engine, *size, screen=SCREEN) as b:
-        TESTS[sys.argv[1]](b, base)
+    if sys.argv[1] == "pixels":
+        base = browser.serve(SITE)
+        # Chromium takes a display scaling, or two screens, from its
+        # command line.
+        for ratio, size in SCALINGS:
+            with browser.Browser(*size, extra_flags=("--force-device-scale-factor=%s"
+                                                     % ratio,)) as b:
+                test_pixels(b, base, ratio)
+        with browser.Browser(1500, 950, extra_flags=(SCREENS_APART,)) as b:
+            test_moved(b, base)
+    else:
+        # Fullscreen fills the screen; the window is as large.
+        size = SCREEN if sys.argv[1] == "fullscreen" else (1280, 960)
+        base = browser.serve(SITE) if sys.argv[1] not in ("progress", "standalone") else None
+        with browser.start(engine, *size, screen=SCREEN) as b:
+            TESTS[sys.argv[1]](b, base)
     if web_test.failures:
         print("%d check(s) failed" % len(web_test.failures))
         sys.exit(1)

@@ -4,14 +4,19 @@
                        start card, messages without WebAssembly or Web Audio
   web_test.py frames   frames 0, 600 and 3000 equal the native ones, and the
                        canvas shows them widened to 8 bits a channel
-  web_test.py sound    Web Audio running at 22,050 Hz, the callback keeping
-                       that rate, the samples equal to native SDL_mixer's mix
+  web_test.py sound    the click's handler makes the one AudioContext, which
+                       runs at 22,050 Hz; the callback keeps that rate, the
+                       samples equal native SDL_mixer's mix
+  web_test.py resume   started by a key that gives no user activation (ESC),
+                       the page asks for a click; the click starts the sound
   web_test.py keys     started by a key; other keys and clicks change
                        nothing; ESC ends it, the music stops
   web_test.py link     no function of emcc's JavaScript SDL in the output
 A second argument names the engine: chromium (the default), firefox or
 webkit. Reads the page from TAVOLIN_WEB_PAGE (tests/web/build_test.sh makes
-it)."""
+it).
+Chromium runs with its own autoplay policy, as a viewer's has it: a page's
+sound starts only after a gesture, as in Firefox and Safari."""
 import array
 import base64
 import os
@@ -199,6 +204,28 @@ def samples(data):
     return s[first - first % 2:]
 
 
+# Every AudioContext the page makes from now on, with the event being
+# handled then.
+WATCH_CONTEXTS = """
+(function () {
+  var Real = window.AudioContext;
+  if (!Real) return;
+  window.contextsMade = [];
+  window.AudioContext = function (options) {
+    var context = new Real(options);
+    contextsMade.push({context: context, during: window.event ? window.event.type : null});
+    return context;
+  };
+  window.AudioContext.prototype = Real.prototype;
+})();
+"""
+
+
+def mix_rate():
+    with open(os.environ["TAVOLIN_SOURCE_DIR"] + "/src/intro.h", encoding="utf-8") as f:
+        return int(re.search(r"constexpr int mix_rate = (\d+);", f.read()).group(1))
+
+
 def test_sound(b, base):
     buffers = 60
     with tempfile.TemporaryDirectory(prefix="tavolin2-mix.") as out:
@@ -210,6 +237,7 @@ def test_sound(b, base):
             native = samples(f.read())
 
     ready(b, base + "index.html")
+    b.evaluate(WATCH_CONTEXTS)
     # Each buffer comes with the audio clock's time it plays at, so the rate
     # is measured on that clock rather than the page's.
     b.evaluate("""
@@ -224,7 +252,12 @@ def test_sound(b, base):
     calls = 120
     b.wait_for("times.length > %d" % calls, timeout=60, step=0.2)
     context = b.evaluate("[Module.webAudio.context.state, Module.webAudio.context.sampleRate]")
-    check(context == ["running", 22050], "an AudioContext runs at 22,050 Hz (%s)" % context)
+    check(context == ["running", mix_rate()], "an AudioContext runs at %d Hz (%s)"
+          % (mix_rate(), context))
+    made = b.evaluate("contextsMade.map(function (m) { return [m.during,"
+                      " m.context === Module.webAudio.context]; })")
+    check(made == [["click", True]], "the click's handler made the one context the "
+          "music plays through ([event, played through] for each made: %s)" % made)
     # The browser reads that clock when it hands the event to the page's main
     # thread, so after a stall there the next callbacks' times are late, never
     # early. Near each end of the run, the callback least behind a steady
@@ -251,6 +284,35 @@ def test_sound(b, base):
     differ = sum(1 for i in range(n) if web[i] != native[i])
     check(n > buffers * 2048 * 0.9 and differ == 0,
           "the first %d samples equal native SDL_mixer's mix (%d differ)" % (n, differ))
+
+
+# ---------------------------------------------------------------------------
+# resume
+
+def sound_notice(b):
+    return b.evaluate("document.getElementById('sound').hidden ? '' :"
+                      " document.getElementById('sound').textContent")
+
+
+def test_resume(b, base):
+    ready(b, base + "index.html")
+    b.evaluate("window.flips = 0; Module.onFrame = function () { ++flips; };")
+    # ESC gives the page no user activation: the browser keeps the sound
+    # back, and the intro runs silent until the viewer's next gesture.
+    b.press("Escape")
+    b.wait_for("flips > 10", timeout=60)
+    state = b.evaluate("Module.webAudio.context.state")
+    check(state == "suspended", "started by ESC, the browser holds the sound back (%s)" % state)
+    said = b.wait_for("!document.getElementById('sound').hidden && "
+                      "document.getElementById('sound').textContent", timeout=10)
+    check("for sound" in said, "and the page asks for a click: %r" % said)
+    b.click(50, 50)
+    b.wait_for("Module.webAudio.context.state == 'running'", timeout=10)
+    b.wait_for("document.getElementById('sound').hidden", timeout=10)
+    check(sound_notice(b) == "", "a click starts the sound and the notice goes")
+    before = b.evaluate("flips")
+    b.wait_for("flips > %d" % (before + 10), timeout=60)
+    check(b.evaluate("Module.webAudio.context.currentTime") > 0, "the audio clock runs")
 
 
 # ---------------------------------------------------------------------------
@@ -308,8 +370,8 @@ def test_link(b, base):
     check("_emscripten_sleep" in names, "the frame loop's delay yields to the browser")
 
 
-TESTS = {"page": test_page, "frames": test_frames, "sound": test_sound, "keys": test_keys,
-         "link": test_link}
+TESTS = {"page": test_page, "frames": test_frames, "sound": test_sound,
+         "resume": test_resume, "keys": test_keys, "link": test_link}
 
 
 def main():

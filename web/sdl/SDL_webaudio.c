@@ -7,10 +7,14 @@
  * SDL's callback into the mixing buffer exactly as SDL's own audio thread
  * would (silence first, then the callback, then any format conversion).
  * The AudioContext runs at the asked rate, so no resampling happens here;
- * the 16-bit samples become floats and nothing else changes. The page must
- * open the device while handling a click or a key: browsers start sound
- * only then. Module.onAudio, when a page sets it, sees every buffer, with the
- * audio clock's time at which that buffer plays. */
+ * the 16-bit samples become floats and nothing else changes. Browsers start
+ * sound only in answer to a click, a tap or a key, and some only for a
+ * context made or resumed within that event's handler: a page hands such a
+ * context over as Module.audioContext, and the driver plays through it when
+ * it runs at the asked rate (making one of its own otherwise). Closing the
+ * device closes the context either way. Module.onAudio, when a page sets it,
+ * sees every buffer, with the audio clock's time at which that buffer
+ * plays. */
 #include "SDL_config.h"
 
 #include "SDL_audio.h"
@@ -29,11 +33,16 @@ EM_JS(int, web_audio_open, (int freq, int channels, int samples), {
     var Context = window.AudioContext || window.webkitAudioContext;
     if (!Context)
         return 0;
-    var context;
-    try {
-        context = new Context({sampleRate : freq});
-    } catch (e) {
-        return 0;
+    var context = Module['audioContext'];
+    Module['audioContext'] = null;
+    if (!context || context.sampleRate != freq || context.state == 'closed') {
+        if (context && context.state != 'closed')
+            context.close();
+        try {
+            context = new Context({sampleRate : freq});
+        } catch (e) {
+            return 0;
+        }
     }
     /* A buffer size other than a power of two from 256 to 16384 throws:
      * then the intro runs without sound. */
@@ -58,7 +67,11 @@ EM_JS(int, web_audio_open, (int freq, int channels, int samples), {
         if (Module['onAudio'])
             Module['onAudio'](stream, e.playbackTime);
     };
-    context.resume();
+    /* Outside a viewer's event this may stay pending: the page resumes the
+     * context at the next one. */
+    var resumed = context.resume();
+    if (resumed)
+        resumed.catch(function() {});
     Module.webAudio = {context : context, node : node};
     return 1;
 });

@@ -334,8 +334,10 @@ def test_keys(b, base):
     b.wait_for("flips > %d" % (before + 10), timeout=60)
     check(card(b) == "" and b.evaluate("exits") == [],
           "other keys and clicks change nothing: frames go on")
-    check(b.evaluate("Module.webAudio && Module.webAudio.context.state") == "running",
-          "the music goes on")
+    # Firefox's context goes on "suspended" until its sound server answers,
+    # which on a busy machine takes a second or more.
+    check(b.wait_for("Module.webAudio && Module.webAudio.context.state == 'running'",
+                     timeout=20, fail=False), "the music goes on")
 
     b.evaluate("window.context = Module.webAudio.context")
     b.press("Escape")

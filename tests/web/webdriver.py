@@ -92,7 +92,17 @@ def null_sink(folder, log):
     path = shutil.which("pulseaudio")
     if not path:
         return None, None
+    # A socket's path holds at most 107 bytes: under a deep build folder the
+    # socket goes in a folder of the profile's linked from the system's
+    # temporary folder, which close() removes with the profile.
     socket_path = folder + "/pulse.socket"
+    if len(socket_path.encode()) > 100:
+        link = tempfile.mkdtemp(prefix="tavolin2-pulse.")
+        os.rmdir(link)
+        os.symlink(folder, link)
+        with open(folder + "/pulse-link", "w") as f:
+            f.write(link)
+        socket_path = link + "/pulse.socket"
     process = subprocess.Popen(
         [path, "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
          "--system=no", "--disable-shm=yes", "--log-target=stderr",
@@ -304,6 +314,11 @@ class Firefox(Session):
             self.socket = None
         stop(self.process, group=True)
         stop(self.sound)
+        try:
+            with open(self.profile + "/pulse-link") as f:
+                os.unlink(f.read())
+        except OSError:
+            pass
         if self.log:
             self.log.close()
             self.log = None

@@ -1,15 +1,22 @@
 # SPDX-License-Identifier: MIT
-"""Headless Chromium for the page's tests, with nothing from the network.
+"""The browsers for the page's tests, with nothing from the network.
 
-serve(folder) serves a folder on 127.0.0.1; Browser starts Chromium with a
-fresh profile and speaks the DevTools protocol to one tab over a pipe
-(--remote-debugging-pipe: JSON messages ended by NUL on fds 3 and 4), so no
-WebSocket library is needed. A test whose browser is missing, or cannot start
-its sandbox (a chroot gives a normal user no user namespaces), exits with 77,
-which CTest reports as skipped."""
+serve(folder) serves a folder on 127.0.0.1. start(engine) opens one browser
+behind one interface, Driver: Chromium (here: the DevTools protocol to one tab
+over a pipe, --remote-debugging-pipe, JSON messages ended by NUL on fds 3 and
+4, so no WebSocket library is needed), Firefox and WebKitGTK (webdriver.py).
+A test whose browser is missing, or cannot start its sandbox (a chroot gives
+a normal user no user namespaces), exits with 77, which CTest reports as
+skipped.
+
+Index
+  Serving      the site on 127.0.0.1, optionally without a browser feature
+  Driver       what every engine's driver does, and start(engine)
+  Chromium     the DevTools protocol"""
 import base64
 import functools
 import http.server
+import io
 import json
 import os
 import shutil
@@ -30,12 +37,44 @@ def skip(reason):
     sys.exit(SKIP)
 
 
+# ---------------------------------------------------------------------------
+# Serving
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves a folder. An HTML page comes with the class's prelude as its
+    first script, and asked for as PAGE?without=NAME,... with one that deletes
+    window.NAME, as in a browser lacking that feature: the same in every
+    engine, where a driver has no way of its own to run a script before the
+    page's."""
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".js": "text/javascript"}
+    prelude = ""
 
     def log_message(self, *args):
         pass
+
+    def send_head(self):
+        path, _, query = self.path.partition("?")
+        if path.endswith("/"):
+            path += "index.html"
+        first = self.prelude
+        if query.startswith("without="):
+            first += "".join("delete window.%s;" % n
+                             for n in query[len("without="):].split(",") if n.isidentifier())
+        if not first or not path.endswith(".html"):
+            return super().send_head()
+        try:
+            with open(os.path.join(self.directory, path.lstrip("/")), "rb") as f:
+                page = f.read()
+        except OSError:
+            self.send_error(404, "Not Found")
+            return None
+        page = page.replace(b"<head>", b"<head><script>%s</script>" % first.encode(), 1)
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html")
+        self.send_header("Content-Length", str(len(page)))
+        self.end_headers()
+        return io.BytesIO(page)
 
 
 def skip_unless_reachable(server):
@@ -100,6 +139,71 @@ def png_rgb(data):
     return width, height, rows
 
 
+# ---------------------------------------------------------------------------
+# Driver
+
+def scratch(prefix):
+    """A fresh folder for a browser's profile and home, in the build folder
+    (the system's temporary folder for a test run by hand without one)."""
+    parent = os.path.join(os.environ.get("TAVOLIN_BUILD_DIR", tempfile.gettempdir()),
+                          "browser-profiles")
+    os.makedirs(parent, exist_ok=True)
+    return tempfile.mkdtemp(prefix=prefix, dir=parent)
+
+
+ENGINES = ("chromium", "firefox", "webkit")
+
+
+class Driver:
+    """One browser with one page. Each engine gives open(url), evaluate(js)
+    (the value of an expression, a promise awaited), click(x, y) and
+    double_click(x, y) at a point of the page, press(key), screenshot() (PNG,
+    in device pixels), set_viewport(width, height) in CSS pixels and close();
+    the rest is built on those. start()'s screen is the size fullscreen takes."""
+    engine = ""
+
+    def wait_for(self, expression, timeout=60, step=0.05, fail=True):
+        """Polls until the expression is truthy; returns its value."""
+        deadline = time.monotonic() + timeout
+        while True:
+            value = self.evaluate(expression)
+            if value:
+                return value
+            if time.monotonic() > deadline:
+                if not fail:
+                    return value
+                raise TimeoutError("still false after %d s: %s" % (timeout, expression))
+            time.sleep(step)
+
+    def centre(self, selector):
+        return self.evaluate("(function () { var r = document.querySelector(%r)"
+                             ".getBoundingClientRect(); return [r.left + r.width / 2,"
+                             " r.top + r.height / 2]; })()" % selector)
+
+    def click_element(self, selector):
+        self.click(*self.centre(selector))
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def start(engine="chromium", width=1280, height=960, screen=None):
+    """The engine's browser showing a width x height page; skips (exit 77)
+    where the engine is not installed."""
+    if engine == "chromium":
+        flags = ("--screen-info={%dx%d}" % screen,) if screen else ()
+        return Browser(width, height, extra_flags=flags)
+    import webdriver
+    return {"firefox": webdriver.Firefox, "webkit": webdriver.WebKit}[engine](
+        width, height, screen)
+
+
+# ---------------------------------------------------------------------------
+# Chromium
+
 def find_chromium():
     for name in ("chromium", "chromium-browser", "google-chrome"):
         path = shutil.which(name)
@@ -108,9 +212,11 @@ def find_chromium():
     skip("no chromium on PATH (scripts/packages-web.txt)")
 
 
-class Browser:
+class Browser(Driver):
+    engine = "chromium"
+
     def __init__(self, width=1280, height=960, extra_flags=()):
-        self.profile = tempfile.mkdtemp(prefix="tavolin2-chromium.")
+        self.profile = scratch("chromium.")
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
         flags = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -133,8 +239,13 @@ class Browser:
         # Chromium keeps its crash reports' settings under the XDG configuration
         # folder and GTK its dconf cache under the XDG cache folder, whatever the
         # profile: both go in the profile too, so the home folder stays as it was.
+        # PulseAudio, where it is installed, would start a server of its own
+        # for Chromium's audio; Chromium plays without one.
+        client = self.profile + "/pulse-client.conf"
+        with open(client, "w") as f:
+            f.write("autospawn = no\n")
         env = dict(os.environ, XDG_CONFIG_HOME=self.profile + "/config",
-                   XDG_CACHE_HOME=self.profile + "/cache")
+                   XDG_CACHE_HOME=self.profile + "/cache", PULSE_CLIENTCONFIG=client)
         self.stderr = None if os.environ.get("WEB_TEST_VERBOSE") else tempfile.TemporaryFile()
         self.process = subprocess.Popen([find_chromium(), *flags, "about:blank"], env=env,
                                         close_fds=False, preexec_fn=child_fds,
@@ -189,12 +300,6 @@ class Browser:
             self.stderr.close()
         shutil.rmtree(self.profile, ignore_errors=True)
 
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
     def _read_message(self):
         while b"\0" not in self.pending:
             chunk = os.read(self.from_browser, 1 << 20)
@@ -228,17 +333,6 @@ class Browser:
             raise RuntimeError("page threw: %s" % json.dumps(result["exceptionDetails"]))
         return result["result"].get("value")
 
-    def wait_for(self, expression, timeout=60, step=0.05):
-        """Polls until the expression is truthy; returns its value."""
-        deadline = time.monotonic() + timeout
-        while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            if time.monotonic() > deadline:
-                raise TimeoutError("still false after %d s: %s" % (timeout, expression))
-            time.sleep(step)
-
     def open(self, url):
         """Navigates and returns once the new document's load event has fired."""
         self.events = [e for e in self.events if e["method"] != "Page.loadEventFired"]
@@ -260,6 +354,20 @@ class Browser:
         for kind in ("mousePressed", "mouseReleased"):
             self.call("Input.dispatchMouseEvent", session=True, type=kind, x=x, y=y,
                       button="left", clickCount=1)
+
+    def double_click(self, x, y):
+        for kind, count in (("mousePressed", 1), ("mouseReleased", 1), ("mousePressed", 2),
+                            ("mouseReleased", 2)):
+            self.call("Input.dispatchMouseEvent", session=True, type=kind, x=x, y=y,
+                      button="left", clickCount=count)
+
+    def screenshot(self):
+        return base64.b64decode(self.call("Page.captureScreenshot", session=True)["data"])
+
+    def set_viewport(self, width, height):
+        self.call("Emulation.setDeviceMetricsOverride", session=True, width=width,
+                  height=height, deviceScaleFactor=1, mobile=False)
+        self.wait_for("innerWidth == %d && innerHeight == %d" % (width, height), timeout=10)
 
     def tap(self, x, y):
         """A finger's tap; needs emulate(touch=True) first (Chromium only)."""

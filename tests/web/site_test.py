@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""The site as a visitor and a host meet it, in headless Chromium:
+"""The site as a visitor and a host meet it, in a browser engine:
   site_test.py landing     before the start the title frame at the canvas's
                            size, the name, a play control and the message's
                            credits; after it the canvas alone
@@ -24,6 +24,8 @@
                            plays with sound, fullscreen, asks for landscape and
                            keeps the screen awake until the page is hidden or
                            the intro ends
+A second argument names the engine: chromium (the default), firefox or
+webkit; standalone, pixels, screens and phone are Chromium's alone.
 Reads the site from TAVOLIN_WEB_PAGE (tests/web/build_test.sh makes it).
 Each case is a function of the browser; the Chromium-only ones emulate
 screens through its DevTools protocol."""
@@ -36,6 +38,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 
 sys.dont_write_bytecode = True   # no __pycache__ in the source tree
 import browser  # noqa: E402
@@ -145,9 +148,11 @@ def test_landing(b, base):
 
 class SiteHandler(browser.QuietHandler):
     """Serves a file's .gz copy gzip-encoded to a browser that accepts it, as
-    a host set up for pre-compressed files does; answers 404 for `missing`."""
+    a host set up for pre-compressed files does; answers 404 for `missing`;
+    sends at most `rate` bytes a second when it is set."""
     missing = ()
     encoded = []
+    rate = 0
 
     def send_head(self):
         name = self.path.lstrip("/").split("?")[0]
@@ -155,7 +160,9 @@ class SiteHandler(browser.QuietHandler):
             self.send_error(404, "Not Found")
             return None
         gz = os.path.join(self.directory, name + ".gz")
-        if name and "gzip" in self.headers.get("Accept-Encoding", "") and os.path.isfile(gz):
+        if name.endswith(".html") or name == "":
+            return super().send_head()
+        if "gzip" in self.headers.get("Accept-Encoding", "") and os.path.isfile(gz):
             f = open(gz, "rb")
             self.send_response(200)
             self.send_header("Content-Type", self.guess_type(name))
@@ -166,9 +173,22 @@ class SiteHandler(browser.QuietHandler):
             return f
         return super().send_head()
 
+    def copyfile(self, source, outputfile):
+        if not self.rate:
+            return super().copyfile(source, outputfile)
+        # A twentieth of a second's worth at a time.
+        while True:
+            chunk = source.read(max(1, self.rate // 20))
+            if not chunk:
+                return
+            outputfile.write(chunk)
+            outputfile.flush()
+            time.sleep(0.05)
 
-def serve_site(missing=()):
-    handler = type("Handler", (SiteHandler,), {"missing": missing, "encoded": []})
+
+def serve_site(missing=(), prelude="", rate=0):
+    handler = type("Handler", (SiteHandler,), {"missing": missing, "encoded": [],
+                                               "prelude": prelude, "rate": rate})
     server = http.server.ThreadingHTTPServer(
         ("127.0.0.1", 0), functools.partial(handler, directory=SITE))
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -190,15 +210,10 @@ new MutationObserver(function (changes) {
 
 def test_progress(b, base):
     total = sum(os.path.getsize(os.path.join(SITE, n)) for n in FETCHED)
-    url, handler = serve_site()
-    b.call("Network.enable", session=True)
-    # About three seconds for the whole download, so that it comes in pieces.
-    b.call("Network.emulateNetworkConditions", session=True, offline=False, latency=0,
-           downloadThroughput=total / 3, uploadThroughput=-1)
-    b.call("Page.addScriptToEvaluateOnNewDocument", session=True, source=WATCH_PROGRESS)
+    # A sixth of the whole size a second on each connection: the download
+    # takes a second or more and comes in pieces.
+    url, handler = serve_site(prelude=WATCH_PROGRESS, rate=total // 6)
     wait_ready(b, url)
-    b.call("Network.emulateNetworkConditions", session=True, offline=False, latency=0,
-           downloadThroughput=-1, uploadThroughput=-1)
     check(sorted(set(handler.encoded) & set(FETCHED)) == sorted(FETCHED),
           "the program's files came gzip-encoded from their .gz copies (%s)" % handler.encoded)
     seen = b.evaluate("progressSeen")
@@ -242,8 +257,7 @@ def whole_multiple(b):
 def test_fullscreen(b, base):
     wait_ready(b, base)
     count_flips(b)
-    left, top, w, h = rect(b, "#fullscreen")
-    b.click(left + w / 2, top + h / 2)
+    b.click_element("#fullscreen")
     b.wait_for("document.fullscreenElement && document.fullscreenElement.id == 'stage'",
                timeout=30)
     b.wait_for("flips > 10", timeout=60)
@@ -261,11 +275,7 @@ def test_fullscreen(b, base):
     b.wait_for("!document.fullscreenElement", timeout=30)
     check(frames_go_on(b), "the first ESC leaves fullscreen, the intro goes on")
 
-    left, top, w, h = rect(b, "#screen")
-    for kind, count in (("mousePressed", 1), ("mouseReleased", 1), ("mousePressed", 2),
-                        ("mouseReleased", 2)):
-        b.call("Input.dispatchMouseEvent", session=True, type=kind, x=left + w / 2,
-               y=top + h / 2, button="left", clickCount=count)
+    b.double_click(*b.centre("#screen"))
     b.wait_for("!!document.fullscreenElement", timeout=30)
     check(frames_go_on(b), "a double-click on the canvas gives fullscreen again")
     b.press("Escape")
@@ -566,16 +576,15 @@ TESTS = {"landing": test_landing, "progress": test_progress, "fullscreen": test_
 
 
 def main():
-    if len(sys.argv) != 2 or sys.argv[1] not in TESTS:
-        sys.exit("usage: site_test.py " + "|".join(TESTS))
+    if len(sys.argv) not in (2, 3) or sys.argv[1] not in TESTS or \
+            sys.argv[2:] and sys.argv[2] not in browser.ENGINES:
+        sys.exit("usage: site_test.py %s [%s]" % ("|".join(TESTS), "|".join(browser.ENGINES)))
+    engine = (sys.argv[2:] or ["chromium"])[0]
+    if sys.argv[1] == "standalone" and engine != "chromium":
+        sys.exit("site_test.py: standalone counts requests through Chromium's DevTools")
     for name in ("index.html", "tavolin2-standalone.html", "poster.png") + FETCHED:
         if not os.path.isfile(os.path.join(SITE, name)):
             browser.skip("no site at %s (web.build made none)" % SITE)
-    flags = ()
-    size = (1280, 960)
-    if sys.argv[1] == "fullscreen":
-        flags = ("--screen-info={%dx%d}" % SCREEN,)
-        size = SCREEN
     if sys.argv[1] == "pixels":
         base = browser.serve(SITE)
         # Chromium takes a display scaling, or two screens, from its
@@ -587,8 +596,10 @@ def main():
         with browser.Browser(1500, 950, extra_flags=(SCREENS_APART,)) as b:
             test_moved(b, base)
     else:
+        # Fullscreen fills the screen; the window is as large.
+        size = SCREEN if sys.argv[1] == "fullscreen" else (1280, 960)
         base = browser.serve(SITE) if sys.argv[1] not in ("progress", "standalone") else None
-        with browser.Browser(*size, extra_flags=flags) as b:
+        with browser.start(engine, *size, screen=SCREEN) as b:
             TESTS[sys.argv[1]](b, base)
     if web_test.failures:
         print("%d check(s) failed" % len(web_test.failures))

@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-"""The intro's page in headless Chromium, served from 127.0.0.1:
+"""The intro's page in a browser engine, served from 127.0.0.1:
   web_test.py page     title, favicon, black page, whole-multiple scaling,
                        start card, messages without WebAssembly or Web Audio
   web_test.py frames   frames 0, 600 and 3000 equal the native ones, and the
@@ -12,7 +12,9 @@
   web_test.py keys     started by a key; other keys and clicks change
                        nothing; ESC ends it, the music stops
   web_test.py link     no function of emcc's JavaScript SDL in the output
-Reads the page from TAVOLIN_WEB_PAGE (tests/web/build_test.sh makes it).
+A second argument names the engine: chromium (the default), firefox or
+webkit. Reads the page from TAVOLIN_WEB_PAGE (tests/web/build_test.sh makes
+it).
 Chromium runs with its own autoplay policy, as a viewer's has it: a page's
 sound starts only after a gesture, as in Firefox and Safari."""
 import array
@@ -95,27 +97,22 @@ def test_page(b, base):
     sizes = [((1280, 960), (1280, 960)), ((1000, 700), (640, 480)), ((959, 720), (640, 480)),
              ((960, 720), (960, 720)), ((1920, 1080), (1280, 960)), ((300, 200), (320, 240))]
     for (vw, vh), want in sizes:
-        b.call("Emulation.setDeviceMetricsOverride", session=True, width=vw, height=vh,
-               deviceScaleFactor=1, mobile=False)
+        b.set_viewport(vw, vh)
         # The page hears of the new size with its resize event, which comes
         # before the next animation frame.
-        b.wait_for("innerWidth == %d && innerHeight == %d" % (vw, vh), timeout=10)
         got = b.evaluate("new Promise(function (done) { requestAnimationFrame(function () {"
                          " var r = document.getElementById('screen').getBoundingClientRect();"
                          " done([r.width, r.height]); }); })")
         check(tuple(got) == want, "a %d x %d window shows the canvas at %s (%s)"
               % (vw, vh, want, got))
-    b.call("Emulation.clearDeviceMetricsOverride", session=True)
 
+    # The server's first script takes the feature away before the page's runs.
     for removed, words in (("WebAssembly", "WebAssembly"),
-                           ("AudioContext; delete window.webkitAudioContext", "Web Audio")):
-        script = b.call("Page.addScriptToEvaluateOnNewDocument", session=True,
-                        source="delete window.%s;" % removed)["identifier"]
-        b.open(base + "index.html")
+                           ("AudioContext,webkitAudioContext", "Web Audio")):
+        b.open(base + "index.html?without=" + removed)
         text = b.evaluate("document.getElementById('card').textContent")
         check(words in text and "needs" in text, "without %s the page says so: %r"
               % (words, text))
-        b.call("Page.removeScriptToEvaluateOnNewDocument", session=True, identifier=script)
 
 
 # ---------------------------------------------------------------------------
@@ -181,7 +178,7 @@ def test_frames(b, base):
                                           .getImageData(0, 0, 320, 240).data) };
       };""")
     b.click()
-    b.wait_for("got[3000]", timeout=240, step=0.5)
+    b.wait_for("!!got[3000]", timeout=240, step=0.5)
     compat = not_classic()
     if compat:
         print("note: %s; frames are compared within 1 a channel" % compat)
@@ -261,7 +258,7 @@ def test_sound(b, base):
                       " m.context === Module.webAudio.context]; })")
     check(made == [["click", True]], "the click's handler made the one context the "
           "music plays through ([event, played through] for each made: %s)" % made)
-    # Chromium reads that clock when it hands the event to the page's main
+    # The browser reads that clock when it hands the event to the page's main
     # thread, so after a stall there the next callbacks' times are late, never
     # early. Near each end of the run, the callback least behind a steady
     # 1,024-frame step is the one taken.
@@ -337,8 +334,10 @@ def test_keys(b, base):
     b.wait_for("flips > %d" % (before + 10), timeout=60)
     check(card(b) == "" and b.evaluate("exits") == [],
           "other keys and clicks change nothing: frames go on")
-    check(b.evaluate("Module.webAudio && Module.webAudio.context.state") == "running",
-          "the music goes on")
+    # Firefox's context goes on "suspended" until its sound server answers,
+    # which on a busy machine takes a second or more.
+    check(b.wait_for("Module.webAudio && Module.webAudio.context.state == 'running'",
+                     timeout=20, fail=False), "the music goes on")
 
     b.evaluate("window.context = Module.webAudio.context")
     b.press("Escape")
@@ -378,14 +377,15 @@ TESTS = {"page": test_page, "frames": test_frames, "sound": test_sound,
 
 
 def main():
-    if len(sys.argv) != 2 or sys.argv[1] not in TESTS:
-        sys.exit("usage: web_test.py " + "|".join(TESTS))
+    if len(sys.argv) not in (2, 3) or sys.argv[1] not in TESTS or \
+            sys.argv[2:] and sys.argv[2] not in browser.ENGINES:
+        sys.exit("usage: web_test.py %s [%s]" % ("|".join(TESTS), "|".join(browser.ENGINES)))
     need_page()
     if sys.argv[1] == "link":
         test_link(None, None)
     else:
         base = browser.serve(PAGE)
-        with browser.Browser() as b:
+        with browser.start(*sys.argv[2:]) as b:
             TESTS[sys.argv[1]](b, base)
     if failures:
         print("%d check(s) failed" % len(failures))

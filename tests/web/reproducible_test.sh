@@ -26,7 +26,9 @@ done
 # Built here twice, res/ is listed in one order both times; on another machine
 # (another file system, another order) the data would differ unless it is
 # packed in an order of its own: the names' byte order.
-packed=$(grep -o '"filename": *"/res/[^"]*"' "$TAVOLIN_WEB_PAGE/tavolin2.js" | sed 's|.*"/res/||; s|"$||')
+# Debian 12's emscripten writes the list as JSON ("filename": "/res/..."),
+# Debian 13's as a script's object (filename:"/res/...").
+packed=$(grep -oE '"?filename"?: *"/res/[^"]*"' "$TAVOLIN_WEB_PAGE/tavolin2.js" | sed 's|.*"/res/||; s|"$||' || true)
 if [[ -z $packed ]]; then
   echo "FAIL: tavolin2.js names no file of res/"; status=1
 elif [[ $packed != "$(LC_ALL=C sort <<<"$packed")" ]]; then

@@ -598,7 +598,10 @@ def main():
     else:
         # Fullscreen fills the screen; the window is as large.
         size = SCREEN if sys.argv[1] == "fullscreen" else (1280, 960)
-        base = browser.serve(SITE) if sys.argv[1] not in ("progress", "standalone") else None
+        # The progress case serves the site through a throttled server of its
+        # own, but the shared one first shows the loopback is up, before a
+        # browser driven over it (Firefox, WebKit) is started.
+        base = browser.serve(SITE) if sys.argv[1] != "standalone" else None
         with browser.start(engine, *size, screen=SCREEN) as b:
             TESTS[sys.argv[1]](b, base)
     if web_test.failures:

@@ -500,7 +500,9 @@ bool mend_slides(FileBytes& f, const XmInstrument* list, std::uint32_t count)
                         period = s.period;
                         mended = true;
                     } else {
-                        // A bare effect byte of a packed cell: nothing to cut.
+                        // No effect byte to cut: one past the pattern's end
+                        // reads 0, which slides nothing, so this is not reached;
+                        // the period is still kept inside the range.
                         slide_of(c, c.parameter, speed, s, true);
                         period = period < lowest_period ? lowest_period : highest_period;
                     }

@@ -7,7 +7,7 @@
 # deb.debian.org, with their own lists and downloads. The system's apt
 # configuration is only read. read_debian_sources fills deb_src_package from
 # scripts/debian-sources.txt, and fetch_source PKG FOLDER unpacks one package
-# there and goes into its tree. open_cache and step are the rest the two
+# there and goes into its tree. open_cache and step are the rest the three
 # builds share. It expects a log function; it needs no root.
 deb_src_keyring=/usr/share/keyrings/debian-archive-keyring.gpg
 # apt's own configuration, lists and downloads in the cache, so that fetching

@@ -44,9 +44,10 @@ release_date() {
   echo "$date"
 }
 
-# The files that differ from the commit: git's own list, or the manifest's
-# sums that no longer hold (a file missing counts; one added does not, as an
-# untracked file in a clone does not go into the tarball either).
+# The files that differ from the commit: git's own list, untracked files not
+# ignored among them, or the manifest's sums that no longer hold (a file
+# missing counts; one added cannot: with no git to apply .gitignore, the build
+# folder would count too). An added file goes into neither tarball.
 changed() {
   if [[ $from == git ]]; then
     git -C "$root" status --porcelain

@@ -25,6 +25,9 @@ constexpr std::size_t order_table_size = 256;
 constexpr std::uint32_t pattern_header_size = 9;
 constexpr std::uint32_t empty_instrument_size = 29;
 constexpr std::uint32_t instrument_size = 263; // with samples, as players read it
+// How much of a header with samples the module library reads whatever its size
+// says: it skips forward to a larger size but never back to a smaller one.
+constexpr std::uint32_t player_instrument_read = 241;
 constexpr std::uint32_t sample_header_size = 40;
 constexpr std::uint32_t max_samples = 16;
 constexpr unsigned sample_16_bit = 0x10;
@@ -109,6 +112,10 @@ bool check_instrument(const FileBytes& f, std::uint64_t& at, Why& why)
     const std::uint32_t read_size = samples > 0 ? instrument_size : empty_instrument_size;
     if (size < empty_instrument_size || samples > max_samples)
         return fail(why, "an instrument header out of range");
+    // Shorter, the library would read the sample headers further on than
+    // this walk does, and the mends write envelopes where this walk sees them.
+    if (samples > 0 && size < player_instrument_read)
+        return fail(why, "an instrument header shorter than its samples need");
     if (at + (size > read_size ? size : read_size) > f.size)
         return fail(why, "an instrument past the end of the file");
     at += size;
@@ -500,7 +507,9 @@ bool mend_slides(FileBytes& f, const XmInstrument* list, std::uint32_t count)
                         period = s.period;
                         mended = true;
                     } else {
-                        // A bare effect byte of a packed cell: nothing to cut.
+                        // No effect byte to cut: one past the pattern's end
+                        // reads 0, which slides nothing, so this is not reached;
+                        // the period is still kept inside the range.
                         slide_of(c, c.parameter, speed, s, true);
                         period = period < lowest_period ? lowest_period : highest_period;
                     }

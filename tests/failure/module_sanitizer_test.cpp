@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -171,13 +172,23 @@ TEST_P(SanitizedModule, PlaysWithoutASanitizerReport)
             return fs::file_size(music, e) >= music_bytes(sdl) && !e;
         },
         hang_limit);
-    if (played)
+    // The player the intro has mapped is the sanitized one: were it the
+    // system's, no module could give a report, and every case would pass.
+    std::string maps;
+    if (played) {
+        std::ifstream in("/proc/" + std::to_string(child.pid) + "/maps");
+        maps.assign(std::istreambuf_iterator<char>(in), {});
         kill(child.pid, SIGTERM);
+    }
     const std::optional<int> status = wait_or_kill(child, hang_limit);
     ASSERT_TRUE(played) << "less music than asked for after " << hang_limit.count() << " s\n"
                         << child.stderr_text;
     ASSERT_TRUE(status) << "SIGTERM did not end it\n" << child.stderr_text;
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << describe_status(*status);
+    // The maps name the file itself, its links resolved.
+    const std::string ours = fs::weakly_canonical(player.lib + "/libmikmod.so.3").string();
+    EXPECT_NE(maps.find(ours), std::string::npos) << "the intro did not load " << ours << "\n"
+                                                  << maps;
     const std::vector<std::string> reports = reports_in(child.stderr_text);
     EXPECT_TRUE(reports.empty()) << reports.size() << " reports, the first: " << reports[0]
                                  << "\n"

@@ -184,6 +184,8 @@ const XmCase xm_cases[] = {
     {"sample_past_the_end", XmFault::sample_cut, "a sample past the end"},
     {"pattern_past_the_end", XmFault::pattern_cut, "a pattern past the end"},
     {"instruments_out_of_range", XmFault::counts, "header counts out of range"},
+    {"samples_under_short_header", XmFault::samples_under_short_header,
+     "an instrument header shorter than its samples need"},
     // Sound in structure: what the player mishandles in them is mended, below.
     {"empty_instrument", XmFault::empty_instrument, nullptr},
     {"table_past_samples", XmFault::table_past_samples, nullptr},

@@ -213,7 +213,7 @@ struct XmInstrument {
     XmSample sample;
     bool envelopes = false;  // volume (4 points, sustain) and panning envelopes on
     unsigned note_table = 0; // every note's sample index
-    unsigned header_size = 263; // 241 to 263: fewer of the reserved bytes after the fadeout
+    unsigned header_size = 263; // 241 to 263: fewer of the reserved bytes after the fadeout; under 241, cut short
 };
 
 struct XmCell {
@@ -309,7 +309,10 @@ void put_instrument(Bytes& w, const XmInstrument& in)
     put8(w, in.envelopes ? 1 : 0);
     put_zeros(w, 4);
     put16(w, in.envelopes ? 512 : 0); // fadeout
-    put_zeros(w, in.header_size - 241);
+    if (in.header_size >= 241)
+        put_zeros(w, in.header_size - 241);
+    else // a header that says it ends sooner: the sample headers follow where it says
+        w.resize(w.size() - (241 - in.header_size));
     const XmSample& s = in.sample;
     for (int i = 0; i < in.samples; ++i) {
         put32(w, s.stored_bytes != 0 ? s.stored_bytes : s.bytes);
@@ -401,6 +404,8 @@ XmSong song_for(XmFault fault)
             {.samples = 16, .sample = {.bytes = 8, .loop_length = 8}, .note_table = past_samples});
     case XmFault::table_past_short_header:
         return envelope_then(3, {.note_table = past_samples, .header_size = 241});
+    case XmFault::samples_under_short_header:
+        return envelope_then(3, {.header_size = 200});
     case XmFault::instrument_past_count: {
         XmSong song = envelope_then(3, {});
         for (XmCell& c : song.cells)
@@ -575,6 +580,7 @@ std::string xm_fault_name(XmFault fault)
         "ping_pong_one_frame",
         "ping_pong_odd_bytes",
         "table_past_short_header",
+        "samples_under_short_header",
         "envelope_loop_past_points",
         "envelope_sustain_past_points",
         "envelope_points_past_12",

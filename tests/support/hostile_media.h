@@ -69,6 +69,9 @@ enum class XmFault {
     // Note-to-sample entries past the samples of an instrument whose header
     // stops after its fadeout, at 241 bytes: refused, not given a silent sample.
     table_past_short_header,
+    // An instrument of one sample whose header says 200 bytes: the player reads
+    // 241 of it whatever it says, and its sample headers after those.
+    samples_under_short_header,
     // One held C-4 on an instrument whose volume envelope is spoiled: 3 points
     // looping from point 189 to 2, a one-point sustain at point 200, a count
     // of 40 points looping from 30, point values of 7936 (high byte 1f) or of

@@ -302,7 +302,10 @@ def test_resume(b, base):
     b.press("Escape")
     b.wait_for("flips > 10", timeout=60)
     state = b.evaluate("Module.webAudio.context.state")
-    check(state == "suspended", "started by ESC, the browser holds the sound back (%s)" % state)
+    # WebKit names a context it holds back "interrupted" at times, the others
+    # always "suspended": either way it is not running.
+    check(state in ("suspended", "interrupted"),
+          "started by ESC, the browser holds the sound back (%s)" % state)
     said = b.wait_for("!document.getElementById('sound').hidden && "
                       "document.getElementById('sound').textContent", timeout=10)
     check("for sound" in said, "and the page asks for a click: %r" % said)
@@ -345,7 +348,9 @@ def test_keys(b, base):
                        "document.getElementById('card').textContent", timeout=60)
     check("ended" in ended, "ESC ends the intro and the page says so: %r" % ended)
     check(b.evaluate("exits") == [0], "main returned 0")
-    check(b.evaluate("context.state") == "closed", "the music has stopped")
+    # The context closes when its close() settles, a moment after main returns
+    # on a busy machine.
+    check(b.wait_for("context.state == 'closed'", timeout=20, fail=False), "the music has stopped")
     counts = b.evaluate("[flipsAtExit, flips]")
     check(counts[0] > 0 and counts[0] == counts[1],
           "no frame follows main's return (flips at the exit, now: %s)" % counts)

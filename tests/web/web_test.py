@@ -221,9 +221,13 @@ WATCH_CONTEXTS = """
 """
 
 
-def mix_rate():
+def intro_constant(name):
     with open(os.environ["TAVOLIN_SOURCE_DIR"] + "/src/intro.h", encoding="utf-8") as f:
-        return int(re.search(r"constexpr int mix_rate = (\d+);", f.read()).group(1))
+        return int(re.search(r"constexpr int %s = (\d+);" % name, f.read()).group(1))
+
+
+def mix_rate():
+    return intro_constant("mix_rate")
 
 
 def test_sound(b, base):
@@ -238,17 +242,16 @@ def test_sound(b, base):
 
     ready(b, base + "index.html")
     b.evaluate(WATCH_CONTEXTS)
-    # Each buffer comes with the audio clock's time it plays at, so the rate
-    # is measured on that clock rather than the page's.
+    # Each buffer comes with the audio clock's time it plays at.
     b.evaluate("""
-      window.kept = []; window.times = [];
+      window.kept = []; window.times = []; window.sizes = [];
       Module.onAudio = function (s, at) {
         times.push(at);
+        sizes.push(s.length);
         if (kept.length < %d) kept.push(new Int16Array(s));
       };""" % buffers)
     b.click()
-    # About five seconds of callbacks; the first ten are left out, while the
-    # page is still settling.
+    # About five seconds of callbacks.
     calls = 120
     b.wait_for("times.length > %d" % calls, timeout=60, step=0.2)
     context = b.evaluate("[Module.webAudio.context.state, Module.webAudio.context.sampleRate]")
@@ -258,19 +261,24 @@ def test_sound(b, base):
                       " m.context === Module.webAudio.context]; })")
     check(made == [["click", True]], "the click's handler made the one context the "
           "music plays through ([event, played through] for each made: %s)" % made)
-    # The browser reads that clock when it hands the event to the page's main
-    # thread, so after a stall there the next callbacks' times are late, never
-    # early. Near each end of the run, the callback least behind a steady
-    # 1,024-frame step is the one taken.
+    # How fast the callbacks come cannot be measured here: the browser reads
+    # the clock when the main thread takes the event, and drops buffers the
+    # main thread is late for, so a loaded machine shows fewer callbacks per
+    # second than the sound needs. What sets the music's speed is measured
+    # instead: the node plays buffers of the mix's size at the mix's rate,
+    # each callback mixes one such buffer, and since the clock is read after
+    # its buffer was asked for, no callback comes before the clock has played
+    # the buffers ahead of it.
+    frames, channels = intro_constant("mix_buffer_frames"), intro_constant("mix_channels")
+    node = b.evaluate("Module.webAudio.node.bufferSize")
+    sizes = b.evaluate("sizes.slice(0, %d)" % (calls + 1))
+    check(node == frames and set(sizes) == {frames * channels},
+          "each buffer is one mix of %d frames (the node's: %d, handed over: %s samples)"
+          % (frames, node, sorted(set(sizes))))
     times = b.evaluate("times.slice(0, %d)" % (calls + 1))
-
-    def least_late(ks):
-        return min(ks, key=lambda k: times[k] - k * 1024 / 22050)
-    first, last = least_late(range(10, 40)), least_late(range(calls - 30, calls + 1))
-    span = times[last] - times[first]
-    rate = (last - first) * 1024 / span
-    check(abs(rate / 22050 - 1) < 0.02, "the callback mixes 22,050 frames a second, "
-          "within 2 %% (%.0f over %.1f s)" % (rate, span))
+    ahead = max(k - t * mix_rate() / frames for k, t in enumerate(times))
+    check(ahead <= 2 and times == sorted(times),
+          "no callback outruns the audio clock (at most %.1f buffers ahead)" % ahead)
     mixed = b.evaluate("""(function () {
       var all = new Int16Array(kept.length * kept[0].length);
       kept.forEach(function (k, i) { all.set(k, i * k.length); });

@@ -29,6 +29,20 @@ deb_src_get() {
   apt-get "${deb_src_options[@]}" "$@"
 }
 
+# The library builds share that configuration and run side by side (the web
+# and Windows ones in a release), and apt does not wait for its lists' lock:
+# each takes the folder's own lock to rewrite the configuration, update and
+# fetch, and gives it back before it builds.
+deb_src_lock() {
+  mkdir -p "$deb_src_apt"
+  exec 8>"$deb_src_apt.lock"
+  flock 8
+}
+
+deb_src_unlock() {
+  exec 8>&-
+}
+
 deb_src_found() {
   local source
   for source in "$@"; do
@@ -72,6 +86,7 @@ deb_src_releases() {
 # lists up to date and checks each package is there.
 ensure_deb_src() {
   local f
+  deb_src_lock
   mkdir -p "$deb_src_apt/sources.list.d" "$deb_src_apt/lists/partial" \
     "$deb_src_apt/cache" "$deb_src_apt/archives/partial"
   : >"$deb_src_apt/status"
@@ -86,6 +101,7 @@ ensure_deb_src() {
   for f in "$@"; do
     deb_src_found "$f" || { log "no source package $f in the archive"; exit 1; }
   done
+  deb_src_unlock
 }
 
 # Each source package as apt-get source names it: PKG/RELEASE, or PKG; and
@@ -109,8 +125,10 @@ fetch_source() {
   local pkg=$1 work=$2 version
   [[ -n ${deb_src_package[$pkg]:-} ]] || { log "$pkg is not in scripts/debian-sources.txt"; exit 1; }
   rm -rf "$work" && mkdir -p "$work" && cd "$work"
+  deb_src_lock
   deb_src_get source -qq "${deb_src_package[$pkg]}" >fetch.log 2>&1 ||
     { cat fetch.log >&2; log "apt-get source ${deb_src_package[$pkg]} failed"; exit 1; }
+  deb_src_unlock
   cd "$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
   version=$(dpkg-parsechangelog -S Version)
   [[ -z ${deb_src_version[$pkg]} || $version == "${deb_src_version[$pkg]}" ]] || {

@@ -14,14 +14,29 @@ sudo=()
 [[ $(id -u) -eq 0 ]] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 # Another apt at work (a desktop's updater, a second build) holds the lock for
-# a while; wait for it rather than fail.
-lock=(-o DPkg::Lock::Timeout=900)
+# a while; wait for it rather than fail. apt waits only for dpkg's lock, so
+# a call that finds the package lists or the downloads locked (two of these
+# side by side, both updating) is tried again, for as long.
+apt_get() {
+  local log waited=0
+  log=$(mktemp)
+  until "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=900 "$@" 2>&1 | tee "$log"; [[ ${PIPESTATUS[0]} -eq 0 ]]; do
+    if ! grep -q "Could not get lock" "$log" || (( waited >= 900 )); then
+      rm -f "$log"
+      return 1
+    fi
+    echo "apt is busy: trying again in 5 s"
+    sleep 5
+    waited=$((waited + 5))
+  done
+  rm -f "$log"
+}
 if [[ ${1:-} == --build-dep ]]; then
   cd "$here/.."
   command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps 2>/dev/null && exit 0
   echo "Installing the build dependencies of debian/control"
-  "${sudo[@]}" apt-get "${lock[@]}" update -qq
-  "${sudo[@]}" apt-get "${lock[@]}" build-dep -y -qq --no-install-recommends ./
+  apt_get update -qq
+  apt_get build-dep -y -qq --no-install-recommends ./
   exit 0
 fi
 codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
@@ -43,5 +58,5 @@ for pkg in "${wanted[@]}"; do
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get "${lock[@]}" update -qq
-"${sudo[@]}" apt-get "${lock[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -29,8 +29,9 @@
 #                       for each of RELEASE_ARCHES (this machine's, arm64, armhf)
 #   make release-check  two releases, from a clone and from its source tarball as
 #                       another machine would make it, compared file by file
-#   make clean          removes build/, build-bench/, build-sanitize/ and
-#                       build-release-check/
+#   make clean          removes build/, build-bench/, build-sanitize/,
+#                       build-release-check/ and .ci/run's build-plain/,
+#                       build-deb/ and build-ci/
 # BUILD names the build folder (build), JOBS the compiler jobs (every core).
 # Every configure step names the options its folder needs, so build/ holds the
 # plain build after run and build, and the tested one after test; the packages
@@ -200,4 +201,4 @@ release-deps:
 	scripts/windows-deps.sh >/dev/null
 
 clean:
-	rm -rf $(BUILD) $(BENCH_BUILD) build-sanitize build-release-check
+	rm -rf $(BUILD) $(BENCH_BUILD) build-sanitize build-release-check build-plain build-deb build-ci

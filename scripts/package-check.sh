@@ -27,7 +27,10 @@ for file in "$changes" "$dsc" "$deb"; do
 done
 
 echo "lintian on $(basename "$changes")"
-lintian --fail-on error,warning --pedantic --display-info --display-experimental "$changes"
+# lintian leaves folders of its own in TMPDIR: one in OUT, removed after.
+rm -rf "$out/lintian-tmp" && mkdir "$out/lintian-tmp"
+TMPDIR=$out/lintian-tmp lintian --fail-on error,warning --pedantic --display-info --display-experimental "$changes"
+rm -rf "$out/lintian-tmp"
 
 installed=$(dpkg-query -W -f='${Status}' tavolin2 2>/dev/null || true)
 rm -rf "$out/autopkgtest"

@@ -37,7 +37,8 @@ grep -q 'libsdl-mixer1.2 (>= ' <<<"$depends" && pass "Depends names SDL_mixer 1.
 # Standards-Version is the newest policy Debian 12's lintian knows, which a
 # newer lintian calls out of date (debian/control).
 for file in "$work"/out/tavolin2_*.changes "$work"/out/tavolin2_*.dsc "$deb"; do
-    tags=$(lintian --info --display-experimental --pedantic "$file" 2>&1 |
+    # lintian leaves folders of its own in TMPDIR.
+    tags=$(TMPDIR=$work lintian --info --display-experimental --pedantic "$file" 2>&1 |
            grep -v '^N: \|running with root privileges' |
            grep -v '^I: tavolin2 source: out-of-date-standards-version 4\.6\.2 ' || true)
     [[ -z $tags ]] && pass "lintian finds nothing in $(basename "$file")" ||

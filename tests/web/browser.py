@@ -240,12 +240,16 @@ class Browser(Driver):
         # folder and GTK its dconf cache under the XDG cache folder, whatever the
         # profile: both go in the profile too, so the home folder stays as it was.
         # PulseAudio, where it is installed, would start a server of its own
-        # for Chromium's audio; Chromium plays without one.
+        # for Chromium's audio; Chromium plays without one. Without a runtime
+        # folder its client makes one in the system's temporary folder and
+        # leaves it there.
         client = self.profile + "/pulse-client.conf"
         with open(client, "w") as f:
             f.write("autospawn = no\n")
+        os.makedirs(self.profile + "/run", mode=0o700)
         env = dict(os.environ, XDG_CONFIG_HOME=self.profile + "/config",
-                   XDG_CACHE_HOME=self.profile + "/cache", PULSE_CLIENTCONFIG=client)
+                   XDG_CACHE_HOME=self.profile + "/cache", XDG_RUNTIME_DIR=self.profile + "/run",
+                   PULSE_CLIENTCONFIG=client)
         self.stderr = None if os.environ.get("WEB_TEST_VERBOSE") else tempfile.TemporaryFile()
         self.process = subprocess.Popen([find_chromium(), *flags, "about:blank"], env=env,
                                         close_fds=False, preexec_fn=child_fds,

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Where everything sits: the window, the slide, the scroller's strip and its
 // shadow, and which of the strip's slices are shown, stamped and moved. The
-// shell, the effects, the picture generator and the tests all read them here.
+// shell, the effects, the picture generator, the launcher's window rule and
+// the tests all read them here.
 #pragma once
 
 // The window: 320 x 240 pixels of 16 bits.
@@ -9,10 +10,18 @@ constexpr int window_width = 320;
 constexpr int window_height = 240;
 constexpr int window_bits = 16;
 
-// The slide show's pictures, each with its top-left corner at (slide_x, slide_y).
+// The slide show's pictures, each slide_width x slide_height with its top-left
+// corner at (slide_x, slide_y).
 constexpr int slide_count = 16;
+constexpr int slide_width = 128;
+constexpr int slide_height = 120;
 constexpr int slide_x = 10;
 constexpr int slide_y = 110;
+static_assert(slide_x + slide_width <= window_width && slide_y + slide_height <= window_height,
+              "the slide lies inside the window");
+
+// The strip is grid_cells cells high: font rows 2..14, each two cells.
+constexpr int grid_cells = 26;
 
 // Slice s, cell c of the strip is drawn near (strip_x + s, strip_y + c); its
 // shadow shadow_dx to the right and shadow_dy lower.

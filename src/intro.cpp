@@ -44,13 +44,14 @@ constexpr std::size_t module_file_limit = 64 << 20;
 // window (text art on the terminal, or nothing at all).
 constexpr const char* windowless_drivers[] = {"dummy", "offscreen", "evdev", "aalib", "caca"};
 
-// The effects read frame_phase only as (phase / 2) mod 3, phase mod 250 and
-// phase > 800. A step back by a multiple of 750 keeps all three, so far above
-// 800 the phase is stepped back before it can overflow.
-constexpr std::int32_t slides_after_phase = 800;
+// The effects read frame_phase only as (phase / phase_step) mod scroll_step,
+// phase mod sine_entries and phase > slides_after_phase (schedule.h). A step
+// back by a multiple of 750 keeps all three, so far above slides_after_phase
+// the phase is stepped back before it can overflow.
 constexpr std::int32_t phase_wrap_above = 2'000'000'000;
 constexpr std::int32_t phase_wrap_step = 750 * 2'000'000;
-static_assert(phase_wrap_step % sine_entries == 0 && phase_wrap_step % (2 * scroll_step) == 0,
+static_assert(phase_wrap_step % sine_entries == 0
+                  && phase_wrap_step % (phase_step * scroll_step) == 0,
               "stepping the phase back keeps the wave's phase and the stamping rhythm");
 static_assert(phase_wrap_above - phase_wrap_step > slides_after_phase,
               "stepping the phase back keeps the slide show running");
@@ -320,7 +321,7 @@ void compose_frame(IntroState& s)
 {
     if (s.frame_phase > phase_wrap_above)
         s.frame_phase -= phase_wrap_step;
-    s.frame_phase += 2;
+    s.frame_phase += phase_step;
 
     int drawn = 0;
     if (s.background_image != nullptr)
@@ -329,7 +330,7 @@ void compose_frame(IntroState& s)
         drawn |= slideshow_step(s.slideshow, s.slide_images, s.slide_rect);
     if (drawn < 0)
         report_blit_failure(s);
-    if ((s.frame_phase / 2) % scroll_step == 0)
+    if ((s.frame_phase / phase_step) % scroll_step == 0)
         stamp_glyph(s.scroller);
 
     const bool must_lock = SDL_MUSTLOCK(screen);

@@ -7,6 +7,7 @@
 #include "effects/slideshow.h"
 #include "geometry.h"
 #include "load/media_file.h"
+#include "schedule.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -29,7 +30,7 @@ struct IntroState {
     SDL_Rect background_rect = {0, 0, 0, 0};
     SDL_Rect slide_rect = {slide_x, slide_y, 0, 0};
     bool running = true;
-    std::int32_t frame_phase = 251;
+    std::int32_t frame_phase = start_phase;
 
     ScrollerState scroller;
     SlideShow slideshow;

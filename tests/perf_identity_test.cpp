@@ -56,7 +56,7 @@ constexpr std::uint64_t fnv_basis = 0xcbf29ce484222325ull;
 std::uint64_t frame_hash(const IntroState& s, SDL_Surface* target)
 {
     std::uint64_t h = fnv_basis;
-    for (int y = 0; y < 240; ++y)
+    for (int y = 0; y < window_height; ++y)
         h = fnv1a(h, static_cast<std::uint8_t*>(target->pixels) + y * target->pitch, 640);
     return fnv1a(h, s.scroller.scroll_grid.data(), sizeof s.scroller.scroll_grid);
 }
@@ -64,8 +64,8 @@ std::uint64_t frame_hash(const IntroState& s, SDL_Surface* target)
 // A background the scroller draws over, different in every pixel.
 void paint_background(SDL_Surface* target)
 {
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x)
+    for (int y = 0; y < window_height; ++y)
+        for (int x = 0; x < window_width; ++x)
             plain_store(target, x, y, (x * 7 + y * 331) | 0x8000);
 }
 
@@ -147,7 +147,7 @@ TEST_P(ScrollerIdentity, FastPathDrawsWhatThePlainLoopDraws)
         plain_shift(plain.scroller);
 
         ASSERT_EQ(std::memcmp(fast_screen->pixels, plain_screen->pixels,
-                              std::size_t(fast_screen->pitch) * 240),
+                              std::size_t(fast_screen->pitch) * window_height),
                   0)
             << run.strip.name << ", frame " << frame;
         ASSERT_EQ(fast.scroller.scroll_grid, plain.scroller.scroll_grid)

@@ -87,7 +87,8 @@ struct PictureRole {
     Uint32 rmask, gmask, bmask;
     int min_w, max_w, min_h, max_h;
 };
-constexpr PictureRole background_role = {16, 0xf800, 0x07e0, 0x001f, 320, 320, 240, 240};
+constexpr PictureRole background_role = {16,           0xf800,       0x07e0,        0x001f,
+                                         window_width, window_width, window_height, window_height};
 // Below and right of the slide corner (10, 110) in a 320 x 240 window.
 constexpr PictureRole slide_role = {24, 0xff0000, 0x00ff00, 0x0000ff, 64, 310, 64, 130};
 
@@ -142,8 +143,8 @@ TEST(Pictures, BackgroundRepaintsEveryPixelOfTheWindowAsStored)
 {
     SDL_Surface* back = load(res_dir + "/back.dat");
     ASSERT_NE(back, nullptr);
-    SDL_Surface* screen =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+    SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height,
+                                               window_bits, 0xf800, 0x07e0, 0x001f, 0);
     SDL_FillRect(screen, nullptr, 0xffff);
     SDL_Rect at = {0, 0, 0, 0};
     ASSERT_EQ(SDL_UpperBlit(back, nullptr, screen, &at), 0);
@@ -176,7 +177,7 @@ class SlideFade : public testing::TestWithParam<int> {
     void SetUp() override
     {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        SDL_Surface* window = SDL_SetVideoMode(320, 240, 16, 0);
+        SDL_Surface* window = SDL_SetVideoMode(window_width, window_height, window_bits, 0);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         reset_effects(state);
         attach_screen(window);

@@ -41,7 +41,7 @@ TEST(PackRgb, PacksIntoTheCapturedLayout)
         unsigned r, g, b;
         int expected;
     } cases[] = {
-        {layout_565, 158, 28, 12, 19 << 11 | 7 << 5 | 1}, // the scroller's top colour
+        {layout_565, 158, 28, 12, 19 << 11 | 7 << 5 | 1}, // low bits dropped from each channel
         {layout_565, 208, 203, 87, 26 << 11 | 50 << 5 | 10},
         {layout_565, 0, 0, 0, 0},
         {layout_565, 255, 255, 255, 0xffff},
@@ -75,9 +75,15 @@ TEST(PutPixel, ClipsAtEveryEdgeAndStoresLow16Bits)
         SDL_Surface* s = make_screen(pitch);
         screen = s;
 
-        const int outside[][2] = {{320, 0},     {0, 240},           {-1, 5},
-                                  {5, -1},      {320, 240},         {INT_MIN, 0},
-                                  {0, INT_MIN}, {INT_MAX, INT_MAX}, {-320, -240}};
+        const int outside[][2] = {{window_width, 0},
+                                  {0, window_height},
+                                  {-1, 5},
+                                  {5, -1},
+                                  {window_width, window_height},
+                                  {INT_MIN, 0},
+                                  {0, INT_MIN},
+                                  {INT_MAX, INT_MAX},
+                                  {-window_width, -window_height}};
         for (auto& p : outside)
             put_pixel(p[0], p[1], 0xffff);
         EXPECT_EQ(count_nonzero_bytes(s), 0) << "pitch " << pitch;

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The frame schedule: stamps every third frame, the slide show from frame 274,
-// 510 frames a slide, the text's pitch and life on the strip, and a long run
-// over two passes of the text and a whole slide cycle.
+// The frame schedule: stamps every third frame, the slide show from
+// first_slide_frame, frames_per_slide frames a slide, the text's pitch and life on the strip, and a
+// long run over two passes of the text and a whole slide cycle.
 #include "data/scroll_text.h"
 #include "draw/pixel.h"
 #include "effects/scroller.h"
+#include "schedule.h"
 #include "support/fixtures.h"
 #include "support/media_spy.h"
 
@@ -37,8 +38,8 @@ struct Schedule : IntroTest {
         for (const SpyEntry& e : spy_calls(SpyCall::blit))
             if (e.surface != s.background_image) {
                 EXPECT_EQ(seen.first, -1) << "two slides in one frame";
-                EXPECT_EQ(e.args[1], 10);
-                EXPECT_EQ(e.args[2], 110);
+                EXPECT_EQ(e.args[1], slide_x);
+                EXPECT_EQ(e.args[2], slide_y);
                 seen = {slide_index(e.surface), int(e.args[0])};
             }
         return seen;
@@ -61,7 +62,7 @@ TEST_F(Schedule, StampsOnEveryThirdFrameFromTheFirst)
     for (int frame = 0; frame < 60; ++frame) {
         const std::size_t before = s.scroller.text_cursor;
         compose_frame(s);
-        EXPECT_EQ(s.frame_phase, 253 + 2 * frame);
+        EXPECT_EQ(s.frame_phase, start_phase + phase_step * (frame + 1));
         EXPECT_EQ(s.scroller.text_cursor - before, frame % 3 == 0 ? 1u : 0u) << "frame " << frame;
         EXPECT_EQ(spy_calls(SpyCall::blit).front().surface, s.background_image);
     }
@@ -70,18 +71,35 @@ TEST_F(Schedule, StampsOnEveryThirdFrameFromTheFirst)
 
 TEST_F(Schedule, SlidesFadeInAndOutInTurn)
 {
+    // The landmarks: the show's start, each fade's peak and end, the next
+    // slide, and the first slide again after a whole round.
+    constexpr int f0 = first_slide_frame, per = frames_per_slide, peak = fade_peak;
+    constexpr int round = slide_cycle_frames, last = slide_count - 1;
     const std::map<int, std::pair<int, int>> expected = {
-        {0, {-1, -1}},   {273, {-1, -1}}, {274, {0, 1}},  {275, {0, 2}},    {528, {0, 255}},
-        {529, {0, 254}}, {783, {0, 0}},   {784, {1, 1}},  {1038, {1, 255}}, {1293, {1, 0}},
-        {1294, {2, 1}},  {8433, {15, 0}}, {8434, {0, 1}}, {8688, {0, 255}},
+        {0, {-1, -1}},
+        {f0 - 1, {-1, -1}},
+        {f0, {0, 1}},
+        {f0 + 1, {0, 2}},
+        {f0 + peak - 1, {0, peak}},
+        {f0 + peak, {0, peak - 1}},
+        {f0 + per - 1, {0, 0}},
+        {f0 + per, {1, 1}},
+        {f0 + per + peak - 1, {1, peak}},
+        {f0 + 2 * per - 1, {1, 0}},
+        {f0 + 2 * per, {2, 1}},
+        {f0 + round - 1, {last, 0}},
+        {f0 + round, {0, 1}},
+        {f0 + round + peak - 1, {0, peak}},
     };
     for (int frame = 0; frame <= expected.rbegin()->first; ++frame) {
         const auto seen = compose_and_see_slide();
-        if (frame >= 274) {
+        if (frame >= first_slide_frame) {
             // Every frame of the show draws exactly one slide at its scheduled alpha.
-            const int in_slide = (frame - 274) % 510;
-            EXPECT_EQ(seen.first, (frame - 274) / 510 % 16) << "frame " << frame;
-            EXPECT_EQ(seen.second, in_slide < 255 ? in_slide + 1 : 509 - in_slide)
+            const int in_slide = (frame - first_slide_frame) % frames_per_slide;
+            EXPECT_EQ(seen.first, (frame - first_slide_frame) / frames_per_slide % slide_count)
+                << "frame " << frame;
+            EXPECT_EQ(seen.second,
+                      in_slide < fade_peak ? in_slide + 1 : frames_per_slide - 1 - in_slide)
                 << "frame " << frame;
         }
         if (auto it = expected.find(frame); it != expected.end())
@@ -140,13 +158,15 @@ TEST_F(Schedule, LongRunKeepsEveryLayerInItsPlace)
         if (slide.first >= 0 && (slide_order.empty() || slide_order.back() != slide.first))
             slide_order.push_back(slide.first);
 
-        for (int y = 0; y < 240; ++y)
-            for (int x = 0; x < 320; ++x) {
-                if (px[y * 320 + x] == bg[y * 320 + x])
+        for (int y = 0; y < window_height; ++y)
+            for (int x = 0; x < window_width; ++x) {
+                if (px[y * window_width + x] == bg[y * window_width + x])
                     continue;
                 const bool letter = x >= 150 && y >= 91 && y <= 175;
                 const bool shadow = x >= 170 && y >= 121 && y <= 205;
-                const bool in_slide = frame >= 274 && x >= 10 && x < 138 && y >= 110 && y < 230;
+                const bool in_slide = frame >= first_slide_frame && x >= slide_x
+                                   && x < slide_x + slide_width && y >= slide_y
+                                   && y < slide_y + slide_height;
                 stray += !(letter || shadow || in_slide);
             }
     }

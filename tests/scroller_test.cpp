@@ -69,8 +69,8 @@ TEST_F(Scroller, OneLitCellDrawsItsShadowAndLetterBlocks)
         const int x = strip_x + k.slice + strip.sine_table[k.slice + k.cell];
         const int y = strip_y + k.cell + strip.sine_table[(k.phase + k.slice + k.cell) % 250];
         std::vector<std::pair<int, int>> lit;
-        for (int py = 0; py < 240; ++py)
-            for (int px = 0; px < 320; ++px) {
+        for (int py = 0; py < window_height; ++py)
+            for (int px = 0; px < window_width; ++px) {
                 const Uint16 v = at(px, py);
                 const bool letter = px >= x && px <= x + 1 && py >= y && py <= y + 1;
                 const int sx = x + shadow_dx, sy = y + shadow_dy;
@@ -101,8 +101,9 @@ TEST_F(Scroller, LettersLieAboveEveryShadow)
         plain_draw(strip, phase, layered, Layers::letters);
         scroll_and_draw(strip, s.frame_phase);
         int wrong = 0;
-        for (int i = 0; i < 320 * 240; ++i)
-            wrong += at(i % 320, i / 320) != pixel_at(layered, i % 320, i / 320);
+        for (int i = 0; i < window_width * window_height; ++i)
+            wrong += at(i % window_width, i / window_width)
+                  != pixel_at(layered, i % window_width, i / window_width);
         EXPECT_EQ(wrong, 0) << "phase " << phase;
     }
     free_screen(layered);

@@ -81,13 +81,13 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
     const auto loaded = spy_calls(SpyCall::load_bmp);
     ASSERT_EQ(loaded.size(), 17u);
     ASSERT_EQ(loaded[0].args.size(), 2u);
-    EXPECT_EQ(loaded[0].args[0], 320);
+    EXPECT_EQ(loaded[0].args[0], window_width);
     for (int i = 0; i < slide_count; ++i) {
         ASSERT_EQ(loaded[i + 1].args.size(), 2u);
         EXPECT_EQ(loaded[i + 1].args[0], standin_width(i));
     }
     EXPECT_EQ(s.slide_images[15]->w, 55);
-    EXPECT_EQ(s.background_image->w, 320);
+    EXPECT_EQ(s.background_image->w, window_width);
 
     const SpyCall order[] = {SpyCall::init,       SpyCall::show_cursor, SpyCall::set_video_mode,
                              SpyCall::set_caption, SpyCall::open_audio, SpyCall::load_music,
@@ -100,7 +100,8 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
     }
     EXPECT_EQ(spy_calls(SpyCall::init)[0].args, (std::vector<long>{0x220}));
     EXPECT_EQ(spy_calls(SpyCall::show_cursor)[0].args, (std::vector<long>{0}));
-    EXPECT_EQ(spy_calls(SpyCall::set_video_mode)[0].args, (std::vector<long>{320, 240, 16, 0}));
+    EXPECT_EQ(spy_calls(SpyCall::set_video_mode)[0].args,
+              (std::vector<long>{window_width, window_height, window_bits, 0}));
     EXPECT_EQ(spy_calls(SpyCall::set_caption)[0].text, "Tavolin 2");
     EXPECT_EQ(spy_calls(SpyCall::open_audio)[0].args, (std::vector<long>{22050, 0x8010, 2, 1024}));
     // res/ holds the stand-in module, which the dummy audio driver plays.
@@ -109,7 +110,7 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
         << "only the module player may read the music";
     EXPECT_EQ(spy_calls(SpyCall::play_music)[0].args, (std::vector<long>{-1})) << "looping";
 
-    EXPECT_EQ(screen->w, 320);
+    EXPECT_EQ(screen->w, window_width);
     EXPECT_EQ(screen->format->BitsPerPixel, 16);
     EXPECT_EQ(s.frame_phase, 251);
     EXPECT_TRUE(s.running);

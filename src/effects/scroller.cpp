@@ -7,6 +7,7 @@
 // sideways by a fixed sine and up and down by one that travels with frame_phase.
 #include "effects/scroller.h"
 
+#include "colours.h"
 #include "data/scroll_text.h"
 #include "data/scroller_font.h"
 #include "draw/pixel.h"
@@ -15,7 +16,8 @@
 
 int strip_colour(int cell)
 {
-    return pack_rgb(158 + 2 * cell, 28 + 7 * cell, 12 + 3 * cell);
+    const StripRgb c = strip_rgb(cell);
+    return pack_rgb(c.r, c.g, c.b);
 }
 
 // 3.14 rather than pi: 250 steps make 6.28 radians, just short of a period.

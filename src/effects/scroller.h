@@ -15,7 +15,6 @@ constexpr int sine_entries = 250;
 // last column, and the scroll_step - 1 slices after it stay empty so that the
 // shift brings blanks into the last shown ones.
 constexpr int grid_slices = last_shown_slice + 1 + scroll_step;
-constexpr int grid_cells = 26; // font rows 2..14, each two cells high
 
 // Its start values are the initialisers, but for the sine table, which
 // reset_scroller builds.

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The slide show. One slide is blended over the background with per-surface
-// alpha; the fade turns after the blit, so both 0 and 255 are shown for a frame,
-// and one slide lasts 510 frames.
+// alpha; the fade turns after the blit, so both 0 and fade_peak are shown for a
+// frame, and one slide lasts frames_per_slide frames (schedule.h).
 #include "effects/slideshow.h"
 
 #include "draw/pixel.h"
+#include "schedule.h"
 
 void reset_slideshow(SlideShow& show)
 {
@@ -20,7 +21,7 @@ int slideshow_step(SlideShow& show, const SlideImages& slides, SDL_Rect& where)
         drawn = SDL_UpperBlit(slide, nullptr, screen, &where);
     }
 
-    if (unsigned(show.fade_alpha - 1) > 253u) {
+    if (unsigned(show.fade_alpha - 1) > unsigned(fade_peak - 2)) {
         show.fade_step = -show.fade_step;
         show.fade_turns += 1;
     }

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int width = 320, height = 240;
+constexpr int width = window_width, height = window_height;
 
 struct Dump {
     SDL_Rect slide = {0, 0, 0, 0};

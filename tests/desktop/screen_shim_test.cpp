@@ -5,6 +5,7 @@
 // screen shows exactly its pixels, each an N x N block, centred on black.
 // ctest preloads the shim; the real screen is read straight from libSDL.
 #include "big_screen.h"
+#include "geometry.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -53,11 +54,12 @@ TEST(FullscreenScale, LargestWholeMultipleThatFitsBothWays)
         {1280, 1024, 4},
         {1280, 720, 3},
         {1080, 1920, 3}, // a portrait screen: the width decides
-        {320, 240, 1},
+        {window_width, window_height, 1},
         {300, 200, 1}, // smaller than the picture: never below 1
     }};
     for (const Case& c : cases)
-        EXPECT_EQ(fullscreen_scale(c.w, c.h, 320, 240), c.scale) << c.w << "x" << c.h;
+        EXPECT_EQ(fullscreen_scale(c.w, c.h, window_width, window_height), c.scale)
+            << c.w << "x" << c.h;
 }
 
 // A 4 x 3 picture of distinct 16-bit pixels, blown up into a 14 x 11 area.
@@ -159,7 +161,7 @@ class PreloadedShim : public ::testing::Test {
 
 TEST_F(PreloadedShim, UnsetItStaysOutOfTheWay)
 {
-    SDL_Surface* s = SDL_SetVideoMode(320, 240, 16, 0);
+    SDL_Surface* s = SDL_SetVideoMode(window_width, window_height, window_bits, 0);
     ASSERT_NE(s, nullptr) << SDL_GetError();
     EXPECT_EQ(s, real_video_surface());
     EXPECT_EQ(SDL_GetVideoSurface(), s);
@@ -168,12 +170,12 @@ TEST_F(PreloadedShim, UnsetItStaysOutOfTheWay)
 TEST_F(PreloadedShim, AWindowScaledShowsEveryFlipAndUpdateExactly)
 {
     setenv(screen_variable, "3", 1);
-    SDL_Surface* picture = SDL_SetVideoMode(320, 240, 16, 0);
+    SDL_Surface* picture = SDL_SetVideoMode(window_width, window_height, window_bits, 0);
     ASSERT_NE(picture, nullptr) << SDL_GetError();
     SDL_Surface* screen = real_video_surface();
     ASSERT_NE(screen, picture);
-    EXPECT_EQ(picture->w, 320);
-    EXPECT_EQ(picture->h, 240);
+    EXPECT_EQ(picture->w, window_width);
+    EXPECT_EQ(picture->h, window_height);
     EXPECT_EQ(screen->w, 960);
     EXPECT_EQ(screen->h, 720);
     EXPECT_EQ(SDL_GetVideoSurface(), picture);
@@ -196,8 +198,8 @@ TEST_F(PreloadedShim, AWindowScaledShowsEveryFlipAndUpdateExactly)
     SDL_UpdateRect(picture, 10, 110, 100, 50);
     SDL_Rect rects[2] = {{200, 0, 20, 10}, {300, 230, 40, 40}}; // the second reaches past
     SDL_UpdateRects(picture, 2, rects);
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) {
+    for (int y = 0; y < window_height; ++y)
+        for (int x = 0; x < window_width; ++x) {
             const bool updated = (x >= 10 && x < 110 && y >= 110 && y < 160)
                               || (x >= 200 && x < 220 && y < 10) || (x >= 300 && y >= 230);
             if (!updated)
@@ -212,23 +214,23 @@ TEST_F(PreloadedShim, FullscreenCentresTheLargestMultipleOnBlack)
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
     const int desktop_w = info->current_w, desktop_h = info->current_h;
     setenv(screen_variable, "fullscreen", 1);
-    SDL_Surface* picture = SDL_SetVideoMode(320, 240, 16, 0);
+    SDL_Surface* picture = SDL_SetVideoMode(window_width, window_height, window_bits, 0);
     ASSERT_NE(picture, nullptr) << SDL_GetError();
     SDL_Surface* screen = real_video_surface();
     if (desktop_w <= 0 || desktop_h <= 0) {
         // A driver that cannot tell the desktop's size gets the plain mode.
         EXPECT_EQ(picture, screen);
-        EXPECT_EQ(screen->w, 320);
+        EXPECT_EQ(screen->w, window_width);
         return;
     }
     EXPECT_EQ(screen->w, desktop_w);
     EXPECT_EQ(screen->h, desktop_h);
     EXPECT_NE(screen->flags & SDL_FULLSCREEN, 0u);
-    const int scale = fullscreen_scale(desktop_w, desktop_h, 320, 240);
+    const int scale = fullscreen_scale(desktop_w, desktop_h, window_width, window_height);
     paint(picture, 77);
     ASSERT_EQ(SDL_Flip(picture), 0);
-    EXPECT_EQ(wrong_pixels(screen, picture, scale, (desktop_w - 320 * scale) / 2,
-                           (desktop_h - 240 * scale) / 2),
+    EXPECT_EQ(wrong_pixels(screen, picture, scale, (desktop_w - window_width * scale) / 2,
+                           (desktop_h - window_height * scale) / 2),
               0);
 }
 

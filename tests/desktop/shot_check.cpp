@@ -14,6 +14,8 @@
 //                                      times larger at its centre passes the
 //                                      crisp check, and all around it is black
 // SHOT and BACK are BMP files. Exit status 0 when the check holds, 1 if not.
+#include "colours.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -23,9 +25,9 @@
 
 namespace {
 
-constexpr int width = 320, height = 240;
+constexpr int width = window_width, height = window_height;
 // Where the scroller draws: letters, shadows and both waves.
-constexpr int band_left = 150, band_top = 91, band_bottom = 175;
+constexpr int band_left = strip_x, band_top = 91, band_bottom = 175;
 // 5-6-5 loses up to 7 per channel, widening may add up to 7.
 constexpr int tolerance = 8;
 constexpr int warm_pixels_needed = 200;
@@ -74,11 +76,15 @@ bool in_band(int x, int y)
     return x >= band_left && y >= band_top && y <= band_bottom;
 }
 
-// Between (158, 28, 12) at the top of a letter and (208, 203, 87) at its foot.
-bool is_letter_colour(Rgb c)
+// Between strip_top at the top of a letter and strip_bottom at its foot, with
+// room for the screen's rounding.
+constexpr bool is_letter_colour(Rgb c)
 {
     return c.r >= 140 && c.r >= c.g && c.b <= 110;
 }
+static_assert(is_letter_colour({strip_top.r, strip_top.g, strip_top.b})
+                  && is_letter_colour({strip_bottom.r, strip_bottom.g, strip_bottom.b}),
+              "the letters' colours, as the scroller has them, count as letters");
 
 int check_background(const SDL_Surface* shot, const SDL_Surface* back)
 {

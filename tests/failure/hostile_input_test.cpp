@@ -115,8 +115,8 @@ const HostileFile hostile_files[] = {
     // and refused it: refused on both.
     {"background_565_header_255", "res/back.dat",
      [](const std::string& p) {
-         write_bmp(p, {.width = 320,
-                       .height = 240,
+         write_bmp(p, {.width = window_width,
+                       .height = window_height,
                        .bits = 16,
                        .stored_info_size = 255,
                        .red_mask = 0xf800,
@@ -438,7 +438,7 @@ const Variant variants[] = {
     {"slide_32_bit", "sl0.dat", {.bits = 32}},
     {"slide_32_bit_zero_alpha", "sl0.dat", {.bits = 32, .alpha_mask = true}},
     {"slide_top_down", "sl0.dat", {.height = -16}},
-    {"background_8_bit", "back.dat", {.width = 320, .height = 240, .bits = 8}},
+    {"background_8_bit", "back.dat", {.width = window_width, .height = window_height, .bits = 8}},
     // Classic SDL read these palettes from the wrong place, and refused the
     // run-length pictures sdl12-compat showed.
     {"slide_1_bit_64_byte_header", "sl0.dat", {.bits = 1, .info_size = 64}},
@@ -448,8 +448,10 @@ const Variant variants[] = {
     {"slide_rle4", "sl0.dat", {.bits = 4, .rle = true}},
     {"background_8_bit_56_byte_header",
      "back.dat",
-     {.width = 320, .height = 240, .bits = 8, .info_size = 56}},
-    {"background_rle8", "back.dat", {.width = 320, .height = 240, .bits = 8, .rle = true}},
+     {.width = window_width, .height = window_height, .bits = 8, .info_size = 56}},
+    {"background_rle8",
+     "back.dat",
+     {.width = window_width, .height = window_height, .bits = 8, .rle = true}},
     {"slide_555_masks",
      "sl0.dat",
      {.bits = 16, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f}},
@@ -459,7 +461,7 @@ const Variant variants[] = {
      {.bits = 16, .info_size = 64, .red_mask = 0x7c00, .green_mask = 0x03e0, .blue_mask = 0x001f}},
     {"background_32_bit_zero_alpha",
      "back.dat",
-     {.width = 320, .height = 240, .bits = 32, .alpha_mask = true}},
+     {.width = window_width, .height = window_height, .bits = 32, .alpha_mask = true}},
 };
 
 void PrintTo(const Variant& row, std::ostream* out)

@@ -18,18 +18,19 @@ constexpr Uint32 red_mask = 0xf800, green_mask = 0x07e0, blue_mask = 0x001f;
 
 SDL_Surface* ordinary_screen()
 {
-    return SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, red_mask, green_mask, blue_mask, 0);
+    return SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height, window_bits, red_mask,
+                                green_mask, blue_mask, 0);
 }
 
 // The visible 320 x 240 pixels, row after row, whatever the pitch or encoding.
 std::vector<std::uint16_t> snapshot(SDL_Surface* s)
 {
-    std::vector<std::uint16_t> pixels(320 * 240);
+    std::vector<std::uint16_t> pixels(window_width * window_height);
     const bool must_lock = SDL_MUSTLOCK(s);
     if (must_lock && SDL_LockSurface(s) < 0)
         return {};
-    for (int y = 0; y < 240; ++y)
-        std::memcpy(&pixels[std::size_t(y) * 320],
+    for (int y = 0; y < window_height; ++y)
+        std::memcpy(&pixels[std::size_t(y) * window_width],
                     static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch, 640);
     if (must_lock)
         SDL_UnlockSurface(s);
@@ -44,8 +45,9 @@ std::string first_difference(const std::vector<std::uint16_t>& a,
         return "sizes differ";
     for (std::size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i])
-            return "first at (" + std::to_string(i % 320) + ", " + std::to_string(i / 320)
-                 + "): " + std::to_string(a[i]) + " vs " + std::to_string(b[i]);
+            return "first at (" + std::to_string(i % window_width) + ", "
+                 + std::to_string(i / window_width) + "): " + std::to_string(a[i]) + " vs "
+                 + std::to_string(b[i]);
     return "none";
 }
 
@@ -87,9 +89,9 @@ struct ScreenKind {
 SDL_Surface* wide_pitch_screen(std::vector<std::uint8_t>& memory)
 {
     // The padding past each row's 640 bytes is filled so that stray stores show.
-    memory.assign(std::size_t(wide_pitch) * 240, padding_byte);
-    return SDL_CreateRGBSurfaceFrom(memory.data(), 320, 240, 16, wide_pitch, red_mask, green_mask,
-                                    blue_mask, 0);
+    memory.assign(std::size_t(wide_pitch) * window_height, padding_byte);
+    return SDL_CreateRGBSurfaceFrom(memory.data(), window_width, window_height, window_bits,
+                                    wide_pitch, red_mask, green_mask, blue_mask, 0);
 }
 
 // A colour-keyed surface with RLE acceleration is RLE-encoded the first time it
@@ -150,7 +152,7 @@ TEST_P(OtherScreens, DrawTheSamePictureAsTheOrdinaryScreen)
     EXPECT_EQ(a.state.scroller.text_cursor, b.state.scroller.text_cursor);
 
     if (!memory.empty()) {
-        for (int y = 0; y < 240; ++y)
+        for (int y = 0; y < window_height; ++y)
             for (int i = 640; i < wide_pitch; ++i)
                 ASSERT_EQ(memory[std::size_t(y) * wide_pitch + i], padding_byte)
                     << "a store landed in the padding of row " << y;

@@ -6,6 +6,7 @@
 #include "failure/fixture.h"
 
 #include "data/scroll_text.h"
+#include "schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -29,22 +30,21 @@ struct Fade {
     int alpha, step, turns;
 };
 
-// The slide show after `steps` steps from alpha 1 rising: 255 steps up, 255
-// down, two turns a slide.
+// The slide show after `steps` steps from alpha 1 rising: fade_peak steps up,
+// fade_peak down, two turns a slide.
 Fade fade_after(long steps)
 {
-    const long p = steps % 510;
-    const int turns = int(2 * (steps / 510) + (p >= 255 ? 1 : 0));
-    if (p < 255)
+    const long p = steps % frames_per_slide;
+    const int turns = int(2 * (steps / frames_per_slide) + (p >= fade_peak ? 1 : 0));
+    if (p < fade_peak)
         return {int(1 + p), 1, turns};
-    return {int(509 - p), -1, turns};
+    return {int(frames_per_slide - 1 - p), -1, turns};
 }
 
 TEST(Soak, HundredThousandFramesStayFlatAndOnSchedule)
 {
     constexpr long frames = 100'000;
     constexpr long measure_from = 10'000;
-    constexpr long first_slide_frame = 274;
 
     TempDir dir;
     ASSERT_TRUE(write_res(dir.path + "/res"));
@@ -55,7 +55,7 @@ TEST(Soak, HundredThousandFramesStayFlatAndOnSchedule)
     IntroState s;
     ASSERT_TRUE(load_pictures(s));
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-    SDL_Surface* window = SDL_SetVideoMode(320, 240, 16, 0);
+    SDL_Surface* window = SDL_SetVideoMode(window_width, window_height, window_bits, 0);
     ASSERT_NE(window, nullptr) << SDL_GetError();
     attach_screen(window);
     reset_effects(s);

@@ -49,8 +49,14 @@ const BmpCase bmp_cases[] = {
     {"rgb_555", {.bits = 16}, PictureRole::slide, nullptr},
     {"plain_32_bit", {.bits = 32}, PictureRole::slide, nullptr},
     {"alpha_mask_32_bit", {.bits = 32, .alpha_mask = true}, PictureRole::slide, nullptr},
-    {"window_sized_slide", {.width = 320, .height = 240}, PictureRole::slide, nullptr},
-    {"background", {.width = 320, .height = 240, .bits = 8}, PictureRole::background, nullptr},
+    {"window_sized_slide",
+     {.width = window_width, .height = window_height},
+     PictureRole::slide,
+     nullptr},
+    {"background",
+     {.width = window_width, .height = window_height, .bits = 8},
+     PictureRole::background,
+     nullptr},
     {"height_minus_2_to_31",
      {.width = 128, .stored_height = INT_MIN},
      PictureRole::slide,
@@ -109,8 +115,8 @@ const BmpCase bmp_cases[] = {
     // Header sizes the SDLs read differently: past the pixels' start, refused;
     // with masks, 41 to 51 or 64 bytes of padding, mended below.
     {"background_565_header_255",
-     {.width = 320,
-      .height = 240,
+     {.width = window_width,
+      .height = window_height,
       .bits = 16,
       .stored_info_size = 255,
       .red_mask = 0xf800,
@@ -655,12 +661,12 @@ TEST_P(Conversion, EveryVariantBecomesTheSameOpaqueSlide)
 TEST_P(Conversion, EveryVariantBecomesTheScreensBackground)
 {
     BmpSpec layout = GetParam();
-    layout.width = 320;
-    layout.height = layout.height < 0 ? -240 : 240;
+    layout.width = window_width;
+    layout.height = layout.height < 0 ? -window_height : window_height;
     SDL_Surface* loaded = load(layout);
     ASSERT_NE(loaded, nullptr) << SDL_GetError();
-    SDL_Surface* screen =
-        SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+    SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height,
+                                               window_bits, 0xf800, 0x07e0, 0x001f, 0);
     SDL_Surface* back = as_background(loaded, screen->format);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->format->BitsPerPixel, 16);

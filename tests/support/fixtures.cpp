@@ -14,9 +14,11 @@ SDL_Surface* make_screen(int pitch)
 {
     constexpr Uint32 r = 0xf800, g = 0x07e0, b = 0x001f;
     if (pitch == 0)
-        return SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height, 16, r, g, b, 0);
+        return SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height, window_bits, r, g,
+                                    b, 0);
     void* pixels = SDL_calloc(size_t(pitch) * window_height, 1);
-    return SDL_CreateRGBSurfaceFrom(pixels, window_width, window_height, 16, pitch, r, g, b, 0);
+    return SDL_CreateRGBSurfaceFrom(pixels, window_width, window_height, window_bits, pitch, r, g,
+                                    b, 0);
 }
 
 void free_screen(SDL_Surface* surface)

@@ -162,7 +162,7 @@ std::uint32_t expand_565(std::uint16_t v)
 std::uint32_t expected_pixel(const SDL_Surface* screen, int x, int y, int scale, int left, int top)
 {
     const int sx = x - left, sy = y - top;
-    if (sx < 0 || sy < 0 || sx >= 320 * scale || sy >= 240 * scale)
+    if (sx < 0 || sy < 0 || sx >= window_width * scale || sy >= window_height * scale)
         return 0;
     const auto* row =
         static_cast<const std::uint8_t*>(screen->pixels) + (sy / scale) * screen->pitch;
@@ -176,7 +176,8 @@ bool start_reference(ReferenceIntro& r)
     reset_effects(r.s);
     if (!load_pictures(r.s))
         return false;
-    r.screen = SDL_CreateRGBSurface(SDL_SWSURFACE, 320, 240, 16, 0xf800, 0x07e0, 0x001f, 0);
+    r.screen = SDL_CreateRGBSurface(SDL_SWSURFACE, window_width, window_height, window_bits, 0xf800,
+                                    0x07e0, 0x001f, 0);
     attach_screen(r.screen);
     return prepare_pictures(r.s);
 }

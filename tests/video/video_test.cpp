@@ -82,8 +82,8 @@ std::string first_mixed_block(const AVFrame* f, const Geometry& g)
         return reinterpret_cast<const std::uint32_t*>(f->data[0] + std::ptrdiff_t(y) * f->linesize[0])[x]
              & 0xffffff;
     };
-    for (int by = 0; by < 240; ++by)
-        for (int bx = 0; bx < 320; ++bx) {
+    for (int by = 0; by < window_height; ++by)
+        for (int bx = 0; bx < window_width; ++bx) {
             const int x0 = g.left + bx * g.scale, y0 = g.top + by * g.scale;
             const std::uint32_t colour = pixel(x0, y0);
             for (int y = y0; y < y0 + g.scale; ++y)

@@ -12,6 +12,8 @@
 //   tavolin2-N-4.png   the same mapped onto a 16-colour palette
 // and tavolin2-128-32.png, tavolin2-256-32.png and tavolin2.svg. icotool turns
 // the nine small ones into the .ico; the -32 ones are the hicolor icons.
+#include "colours.h"
+
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -30,8 +32,12 @@ struct Rgb {
 };
 
 // The scroller's gradient, top row to bottom row.
-constexpr Rgb gradient_top = {158, 28, 12};
-constexpr Rgb gradient_bottom = {208, 203, 87};
+constexpr Rgb icon_rgb(StripRgb c)
+{
+    return {double(c.r), double(c.g), double(c.b)};
+}
+constexpr Rgb gradient_top = icon_rgb(strip_top);
+constexpr Rgb gradient_bottom = icon_rgb(strip_bottom);
 constexpr Rgb ground_top = {44, 34, 70};
 constexpr Rgb ground_bottom = {18, 14, 30};
 

@@ -207,15 +207,15 @@ Rgb floor_grid(double x, double y)
     return c;
 }
 
-// The frame: a 5-pixel bevel around the slide's 128 x 120.
-constexpr double fx0 = slide_x - 5, fy0 = slide_y - 5, fx1 = slide_x + slide_w + 5,
-                 fy1 = slide_y + slide_h + 5;
+// The frame: a 5-pixel bevel around the slide.
+constexpr double fx0 = slide_x - 5, fy0 = slide_y - 5, fx1 = slide_x + slide_width + 5,
+                 fy1 = slide_y + slide_height + 5;
 
 bool frame_pixel(double x, double y, Rgb* out)
 {
     if (x < fx0 || x >= fx1 || y < fy0 || y >= fy1)
         return false;
-    if (x >= slide_x && x < slide_x + slide_w && y >= slide_y && y < slide_y + slide_h) {
+    if (x >= slide_x && x < slide_x + slide_width && y >= slide_y && y < slide_y + slide_height) {
         *out = slide_ground(y - slide_y);
         return true;
     }
@@ -230,8 +230,8 @@ bool frame_pixel(double x, double y, Rgb* out)
     if (m < 1)
         c = rgb8(6, 4, 16);
     // Inner rim: a dark line where the bevel meets the picture.
-    double inner = std::min({x - (slide_x - 1), y - (slide_y - 1), slide_x + slide_w + 1 - x,
-                             slide_y + slide_h + 1 - y});
+    double inner = std::min({x - (slide_x - 1), y - (slide_y - 1), slide_x + slide_width + 1 - x,
+                             slide_y + slide_height + 1 - y});
     if (inner >= 0 && inner < 1)
         c = rgb8(0, 0, 0);
     *out = c;
@@ -254,7 +254,7 @@ Rgb copper_bar(double x, double y, Rgb ground)
 
 Rgb slide_ground(double y)
 {
-    return mix(rgb8(10, 8, 26), rgb8(16, 14, 38), y / slide_h);
+    return mix(rgb8(10, 8, 26), rgb8(16, 14, 38), y / slide_height);
 }
 
 Image make_background()

@@ -57,7 +57,7 @@ bool write_res(const std::string& dir, const Rendered& r)
 {
     bool ok = write_bmp565(dir + "/back.dat", window_width, window_height, r.background);
     for (int i = 0; i < slide_count; ++i)
-        ok &= write_bmp24(slide_file(dir, i, ".dat"), slide_w, slide_h, r.slides[i]);
+        ok &= write_bmp24(slide_file(dir, i, ".dat"), slide_width, slide_height, r.slides[i]);
     return ok;
 }
 
@@ -65,7 +65,7 @@ bool write_res(const std::string& dir, const Rendered& r)
 // Looking at them
 //-----------------------------------------------------------------------------
 constexpr int sheet_gap = 4;
-constexpr int sheet_w = 4 * slide_w + 5 * sheet_gap, sheet_h = 4 * slide_h + 5 * sheet_gap;
+constexpr int sheet_w = 4 * slide_width + 5 * sheet_gap, sheet_h = 4 * slide_height + 5 * sheet_gap;
 constexpr std::uint16_t sheet_ground = 2 << 11 | 4 << 5 | 6; // the frame's near-black
 
 // One channel as SDL blends it: both values widened to 8 bits, the result cut
@@ -91,11 +91,11 @@ Pixels slide_sheet(const Rendered& r, int alpha)
 {
     Pixels sheet(std::size_t(sheet_w) * sheet_h, sheet_ground);
     for (int i = 0; i < slide_count; ++i) {
-        int left = sheet_gap + (i % 4) * (slide_w + sheet_gap);
-        int top = sheet_gap + (i / 4) * (slide_h + sheet_gap);
-        for (int y = 0; y < slide_h; ++y)
-            for (int x = 0; x < slide_w; ++x) {
-                std::uint16_t s = r.slides[i][std::size_t(y) * slide_w + x];
+        int left = sheet_gap + (i % 4) * (slide_width + sheet_gap);
+        int top = sheet_gap + (i / 4) * (slide_height + sheet_gap);
+        for (int y = 0; y < slide_height; ++y)
+            for (int x = 0; x < slide_width; ++x) {
+                std::uint16_t s = r.slides[i][std::size_t(y) * slide_width + x];
                 std::uint16_t d =
                     r.background[std::size_t(slide_y + y) * window_width + slide_x + x];
                 sheet[std::size_t(top + y) * sheet_w + left + x] = blend_565(s, d, alpha);
@@ -107,10 +107,10 @@ Pixels slide_sheet(const Rendered& r, int alpha)
 Pixels composite(const Rendered& r)
 {
     Pixels out = r.background;
-    for (int y = 0; y < slide_h; ++y)
-        for (int x = 0; x < slide_w; ++x)
+    for (int y = 0; y < slide_height; ++y)
+        for (int x = 0; x < slide_width; ++x)
             out[std::size_t(slide_y + y) * window_width + slide_x + x] =
-                r.slides[0][std::size_t(y) * slide_w + x];
+                r.slides[0][std::size_t(y) * slide_width + x];
     return out;
 }
 
@@ -118,7 +118,7 @@ bool write_pngs(const std::string& dir, const Rendered& r)
 {
     bool ok = write_png565(dir + "/back.png", window_width, window_height, r.background);
     for (int i = 0; i < slide_count; ++i)
-        ok &= write_png565(slide_file(dir, i, ".png"), slide_w, slide_h, r.slides[i]);
+        ok &= write_png565(slide_file(dir, i, ".png"), slide_width, slide_height, r.slides[i]);
     ok &= write_png565(dir + "/sheet.png", sheet_w, sheet_h, slide_sheet(r, 255));
     ok &= write_png565(dir + "/half.png", sheet_w, sheet_h, slide_sheet(r, 128));
     ok &= write_png565(dir + "/composite.png", window_width, window_height, composite(r));

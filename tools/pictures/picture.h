@@ -193,7 +193,6 @@ double fbm3(V3 p, int octaves, std::uint32_t seed);
 //-----------------------------------------------------------------------------
 // The pictures
 //-----------------------------------------------------------------------------
-constexpr int slide_w = 128, slide_h = 120;
 
 Image make_background();
 // The background inside the slide's frame, row y of the slide: what a slide

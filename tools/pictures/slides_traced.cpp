@@ -11,7 +11,7 @@
 namespace pic {
 namespace {
 
-constexpr int W = slide_w, H = slide_h;
+constexpr int W = slide_width, H = slide_height;
 
 } // namespace
 

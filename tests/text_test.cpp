@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -207,6 +208,43 @@ std::vector<std::string> with_font_hearts(const std::vector<std::string>& passag
     return out;
 }
 
+// Where the page's passages first part from the program's, as one line naming
+// the page's part, whether message or tail, the passage's number and both
+// spellings; empty when they agree.
+std::string first_difference(const std::vector<std::string>& page,
+                             const std::vector<std::string>& program, const char* part,
+                             const char* stretch)
+{
+    const std::string where =
+        std::string("docs/message.md, \"## ") + part + "\", " + stretch + ", passage ";
+    for (std::size_t i = 0; i < std::min(page.size(), program.size()); ++i)
+        if (page[i] != program[i])
+            return where + std::to_string(i + 1) + ": the page has \"" + page[i]
+                 + "\" where the program has \"" + program[i] + "\"";
+    if (page.size() < program.size())
+        return where + std::to_string(page.size() + 1) + " is missing: the program has \""
+             + program[page.size()] + "\"";
+    if (page.size() > program.size())
+        return where + std::to_string(program.size() + 1) + " is not in the program: \""
+             + page[program.size()] + "\"";
+    return "";
+}
+
+TEST(MessagePage, FirstDifferenceNamesThePassage)
+{
+    const std::vector<std::string> program = {"Bir", "Iki", "Uc"};
+    EXPECT_EQ(first_difference({"Bir", "Iki", "Uc"}, program, "P", "the message"), "");
+    EXPECT_EQ(first_difference({"Bir", "Ikl", "Dort"}, program, "P", "the message"),
+              "docs/message.md, \"## P\", the message, passage 2: the page has \"Ikl\" where "
+              "the program has \"Iki\"");
+    EXPECT_EQ(first_difference({"Bir"}, program, "P", "the hidden tail"),
+              "docs/message.md, \"## P\", the hidden tail, passage 2 is missing: the program "
+              "has \"Iki\"");
+    EXPECT_EQ(first_difference({"Bir", "Iki", "Uc", "Dort"}, program, "P", "the message"),
+              "docs/message.md, \"## P\", the message, passage 4 is not in the program: "
+              "\"Dort\"");
+}
+
 TEST(MessagePage, FoldingTurkishLetters)
 {
     EXPECT_EQ(without_turkish_letters("Şimdi çayınızı için, İğne ÖÜ ♥"),
@@ -232,14 +270,21 @@ TEST(MessagePage, HoldsTheProgramsTextInThreeSpellings)
     const PagePart& turkish = parts.at("In Turkish spelling");
     const PagePart& english = parts.at("In English");
 
-    // As shown: the program's passages, the heart written as the page's.
-    EXPECT_EQ(with_font_hearts(shown.message), message);
-    EXPECT_EQ(with_font_hearts(shown.tail), tail);
+    // As shown: the program's passages, the heart written as the page's. In
+    // Turkish spelling: the same once its letters are written plain again.
+    for (const auto& [page, program, part, stretch] : {
+             std::tuple{with_font_hearts(shown.message), &message, "As the scroller shows it",
+                        "the message"},
+             std::tuple{with_font_hearts(shown.tail), &tail, "As the scroller shows it",
+                        "the hidden tail"},
+             std::tuple{folded(turkish.message), &message, "In Turkish spelling", "the message"},
+             std::tuple{folded(turkish.tail), &tail, "In Turkish spelling", "the hidden tail"},
+         }) {
+        const std::string d = first_difference(page, *program, part, stretch);
+        EXPECT_TRUE(d.empty()) << d;
+    }
 
-    // In Turkish spelling: the same once its letters are written plain again,
-    // and spelt out (no "$" left standing for a letter).
-    EXPECT_EQ(folded(turkish.message), message);
-    EXPECT_EQ(folded(turkish.tail), tail);
+    // The Turkish spelling is spelt out: no "$" left standing for a letter.
     for (const auto* passages : {&turkish.message, &turkish.tail})
         for (const auto& p : *passages)
             EXPECT_EQ(p.find('$'), std::string::npos) << p;

@@ -11,7 +11,9 @@
 //                         message's own, so the tail looks like it starting over
 //   the terminator        directly after the tail's last character
 // The scroller's timing rests on these counts, so they are checked below at
-// compile time; change a word and the build says how far off the text is.
+// compile time; change a word and the build says which part is off and by how
+// much. The tail's first three passages are taken from the message itself, so
+// they are written once, but a change to one of them changes both places.
 #include "data/scroll_text.h"
 
 #include <iterator>
@@ -63,18 +65,29 @@ constexpr std::size_t joined_length(const std::string_view* passages, std::size_
     return n;
 }
 
-constexpr std::size_t message_length = joined_length(message, std::size(message));
+// Each part's length is checked on its own, so that a change says which part
+// is off: GCC adds "the comparison reduces to (N == M)", N being the new length.
+// Passages one to three are counted apart from the rest because the hidden
+// tail shows them again: a character there moves the tail too.
 constexpr std::size_t opening_length = joined_length(message, tail_repeated_passages);
-constexpr std::size_t tail_length =
-    opening_length + separator_blanks + joined_length(tail_own, std::size(tail_own));
+constexpr std::size_t rest_length =
+    joined_length(message + tail_repeated_passages, std::size(message) - tail_repeated_passages);
+constexpr std::size_t tail_own_length = joined_length(tail_own, std::size(tail_own));
+constexpr std::size_t message_length = opening_length + separator_blanks + rest_length;
+constexpr std::size_t tail_length = opening_length + separator_blanks + tail_own_length;
 
 static_assert(std::size(message) == 19, "the message has 19 passages");
-static_assert(message_length == 1392, "the message, passages and separators, is 1,392 characters");
 static_assert(opening_length == 172,
-              "the three passages the tail repeats, with separators, are 172 characters");
-static_assert(tail_length == 316,
-              "the tail, its repeated opening and its own two passages, is 316 characters");
-static_assert(lead_in_blanks + message_length + gap_blanks + tail_length == scroll_text_length,
+              "passages 1 to 3 with their separators must stay 172 characters: the hidden tail "
+              "repeats them, so change another word among these three to match");
+static_assert(rest_length == 1210,
+              "passages 4 to 19 with their separators must stay 1,210 characters: change "
+              "another word among them to match");
+static_assert(tail_own_length == 134,
+              "the tail's own two passages with their separator must stay 134 characters");
+constexpr bool parts_fit =
+    lead_in_blanks + message_length + gap_blanks + tail_length == scroll_text_length;
+static_assert(parts_fit || opening_length != 172 || rest_length != 1210 || tail_own_length != 134,
               "lead-in, message, gap and tail fill the 2,017 characters of the text");
 
 using ScrollText = std::array<char, scroll_text_length + 1>;
@@ -112,7 +125,9 @@ constexpr ScrollText build_scroll_text()
 
 } // namespace
 
-constexpr ScrollText scroll_text = build_scroll_text();
+// Built only when the parts fit, so that a text of the wrong length stops the
+// build with the checks above alone, not with an error from inside the build.
+constexpr ScrollText scroll_text = parts_fit ? build_scroll_text() : ScrollText{};
 
 static_assert(scroll_text[scroll_text_length] == 0 && scroll_text[scroll_text_length - 1] != ' ',
               "the tail's last character comes directly before the terminator");

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Writes a release's tavolin2.nfo and file_id.diz from packaging/release/ and
-# checks that every viewer shows them right: plain 7-bit ASCII, the .nfo at
+# Writes a release's tavolin2.nfo and file_id.diz from packaging/release/, with
+# the credits and greetings the message gives, and checks that every viewer shows them right: plain 7-bit ASCII, the .nfo at
 # most 80 columns, file_id.diz at most 10 lines of 45.
 #   scripts/release-text.sh VERSION OUT PACKAGE...
 #   VERSION   the CMake project's version
@@ -15,12 +15,14 @@ shift 2
 [[ $version =~ ^[0-9A-Za-z.~+-]+$ ]] || { echo "release-text: odd version '$version'" >&2; exit 1; }
 mkdir -p "$out"
 
+# The credits and greetings come from the message (scripts/credits.py).
 packages=$(printf '  %s\n' "$@")
-awk -v version="$version" -v packages="$packages" '
-    $0 == "@PACKAGES@" { print packages; next }
-    { gsub(/@VERSION@/, version); print }' \
-    "$root/packaging/release/tavolin2.nfo.in" >"$out/tavolin2.nfo"
-sed "s/@VERSION@/$version/g" "$root/packaging/release/file_id.diz.in" >"$out/file_id.diz"
+python3 "$root/scripts/credits.py" text "$root/packaging/release/tavolin2.nfo.in" |
+    awk -v version="$version" -v packages="$packages" '
+        $0 == "@PACKAGES@" { print packages; next }
+        { gsub(/@VERSION@/, version); print }' >"$out/tavolin2.nfo"
+python3 "$root/scripts/credits.py" text "$root/packaging/release/file_id.diz.in" |
+    sed "s/@VERSION@/$version/g" >"$out/file_id.diz"
 
 # check FILE COLUMNS LINES: what a viewer of FILE would get wrong, if anything.
 check() {

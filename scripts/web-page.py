@@ -8,9 +8,10 @@
 Usage: scripts/web-page.py TEMPLATE SITE STANDALONE_JS VERSION
 SITE already holds the three program files, poster.png and favicon.png;
 VERSION, the project's, takes the template's VERSION mark, the intro's
-one-line description (packaging/description.txt) its SUMMARY marks, and the
-mixer's rate from src/intro.h its MIX_RATE mark: the page makes its sound at
-that rate, within the viewer's click."""
+one-line description (packaging/description.txt) its SUMMARY marks, the
+message's credits (scripts/credits.py) its CREDITS mark, and the mixer's rate
+from src/intro.h its MIX_RATE mark: the page makes its sound at that rate,
+within the viewer's click."""
 import base64
 import html
 import json
@@ -18,9 +19,12 @@ import os
 import re
 import sys
 
+import credits
+
 PLACE = "<!--PROGRAM-->"
 VERSION = "<!--VERSION-->"
 SUMMARY = "<!--SUMMARY-->"
+CREDITS = "<!--CREDITS-->"
 DESCRIPTION = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging",
                            "description.txt")
 MIX_RATE = "<!--MIX_RATE-->"
@@ -54,7 +58,7 @@ def main():
         fail("%r is not a version" % version)
     with open(template_path, encoding="utf-8") as f:
         template = f.read()
-    for mark in (PLACE, VERSION, MIX_RATE):
+    for mark in (PLACE, VERSION, MIX_RATE, CREDITS):
         if template.count(mark) != 1:
             fail("%s must hold %s once" % (template_path, mark))
     if SUMMARY not in template:
@@ -63,6 +67,7 @@ def main():
         rate = re.search(r"constexpr int mix_rate = (\d+);", f.read())
     if not rate:
         fail("%s names no mix_rate" % INTRO_H)
+    template = credits.fill_html(template, credits.read_credits())
     template = (template.replace(VERSION, version).replace(SUMMARY, html.escape(summary()))
                 .replace(MIX_RATE, rate.group(1)))
 

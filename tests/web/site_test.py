@@ -92,17 +92,13 @@ def canvas_pixels(b, element):
 # ---------------------------------------------------------------------------
 # landing
 
-# The message credits its makers in one passage, "Kod: X.  Grafik: Y. ...",
-# and names the group in its first.
+# Whom the message credits, as scripts/credits.py reads them for the page, with
+# the font's "$" as the s-cedilla it stands for.
 def message_credits():
-    with open(os.environ["TAVOLIN_SOURCE_DIR"] + "/src/data/scroll_text.cpp",
-              encoding="utf-8") as f:
-        text = f.read()
-    roles = re.search(r'"Kod: (\w+)\.  Grafik: (\w+)\.  Muzik: (\w+)\.  Font: ([\w$]+)\."',
-                      text)
-    group = re.search(r'"Ho\$ geldiniz! (.+?) gururla sunar', text)
-    names = list(roles.groups()) + [group.group(1)]
-    return [n.replace("$", "\u015f") for n in names]   # the font keeps s-cedilla at "$"
+    sys.path.insert(0, os.path.join(os.environ["TAVOLIN_SOURCE_DIR"], "scripts"))
+    import credits
+    found = credits.read_credits()
+    return [found[k].replace("$", "\u015f") for k in ("code", "graphics", "music", "font", "group")]
 
 
 def test_landing(b, base):

@@ -8,7 +8,7 @@
 set -euo pipefail
 build=${1:-build-bench}
 bin=$build/bench/frame_bench
-work=$(mktemp -d /tmp/frame_bench.callgrind.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}"/frame_bench.callgrind.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 
 # exact benchmark name | its function | the function it times

@@ -15,7 +15,7 @@ compat=/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/sdl12-compat
 [[ -e $compat/libSDL-1.2.so.0 ]] || compat=$("$(dirname "$0")/../scripts/sdl12-compat.sh")
 [[ -f $build/res/back.dat ]] || { echo "compat_cost.sh: no $build/res; build first" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/tavolin-compat.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}"/tavolin-compat.XXXXXX)
 source "$(dirname "$0")/../tests/support/xvfb.sh"
 cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true

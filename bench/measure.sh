@@ -23,7 +23,7 @@ for f in "$build/tavolin2" "$shim" "$standin_res"; do
   [[ -x $f || -f $f ]] || { echo "measure.sh: $f is missing; build targets tavolin2 and bench" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/tavolin-measure.XXXXXX)
+work=$(mktemp -d "${TMPDIR:-/tmp}"/tavolin-measure.XXXXXX)
 source "$(dirname "$0")/../tests/support/xvfb.sh"
 cleanup() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true

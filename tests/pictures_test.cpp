@@ -9,6 +9,7 @@
 #include "effects/slideshow.h"
 #include "intro.h"
 #include "support/process.h"
+#include "support/temp_folder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -241,9 +242,8 @@ TEST(Pictures, GeneratorWritesTheSameBytesEveryRun)
 {
     std::string dirs[2];
     for (std::string& dir : dirs) {
-        char pattern[] = "/tmp/tavolin-pictures-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
+        dir = make_temp_folder("tavolin-pictures");
+        ASSERT_FALSE(dir.empty()) << "no folder under " << temp_base();
         const ProgramRun made = run_program({TAVOLIN_PICTURES_TOOL, dir});
         ASSERT_TRUE(made.succeeded()) << made.output;
     }

@@ -5,6 +5,7 @@
 #include "support/fixtures.h"
 #include "support/media.h"
 #include "support/media_spy.h"
+#include "support/temp_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -25,8 +26,8 @@ struct Shell : ::testing::Test {
     void SetUp() override
     {
         old_cwd = fs::current_path();
-        char name[] = "/tmp/tavolin-shell-XXXXXX";
-        folder = mkdtemp(name);
+        folder = make_temp_folder("tavolin-shell");
+        ASSERT_FALSE(folder.empty()) << "no folder under " << temp_base();
         ASSERT_TRUE(write_res(folder / "res"));
         fs::current_path(folder);
         spy_log.clear();

@@ -3,6 +3,8 @@
 // programs and libraries under test, and private X servers.
 #include "failure/fixture.h"
 
+#include "support/temp_folder.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -26,16 +28,11 @@ namespace fs = std::filesystem;
 
 TempDir::TempDir()
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base ? base : "/tmp") + "/tavolin-failure-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) {
+    path = make_temp_folder("tavolin-failure");
+    if (path.empty()) {
         std::perror("mkdtemp");
         std::abort();
     }
-    path = buf.data();
 }
 
 TempDir::~TempDir()

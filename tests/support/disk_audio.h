@@ -6,6 +6,7 @@
 #pragma once
 
 #include "intro.h"
+#include "support/temp_folder.h"
 
 #include <SDL_mixer.h>
 #include <cstdlib>
@@ -27,8 +28,7 @@ inline void use_disk_audio(const std::string& file)
 // audio is open. Empty when no file could be made.
 inline std::string use_disk_audio_scratch(const std::string& name)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/" + name + ".XXXXXX";
+    std::string path = temp_base() + "/" + name + ".XXXXXX";
     const int fd = mkstemp(path.data());
     if (fd < 0)
         return {};

@@ -142,7 +142,9 @@ TEST_F(Schedule, ACharacterIsSeenForSixtyFiveFrames)
 // slides come round again.
 TEST_F(Schedule, LongRunKeepsEveryLayerInItsPlace)
 {
-    constexpr int frames = 2 * 6054 + 300;
+    // A pass stamps every character and then the terminator.
+    constexpr int pass = scroll_step * int(scroll_text_length + 1);
+    constexpr int frames = 2 * pass + 300;
     SDL_Surface* plain = make_screen();
     SDL_UpperBlit(s.background_image, nullptr, plain, nullptr);
     const auto* bg = static_cast<const Uint16*>(plain->pixels);
@@ -171,8 +173,8 @@ TEST_F(Schedule, LongRunKeepsEveryLayerInItsPlace)
             }
     }
     EXPECT_EQ(stray, 0) << "pixels changed outside the strip and the slide";
-    EXPECT_EQ(wraps, (std::vector<int>{3 * 2017, 3 * 2017 + 6054}))
-        << "the terminator is stamp 2,017 of each pass";
+    EXPECT_EQ(wraps, (std::vector<int>{pass - scroll_step, 2 * pass - scroll_step}))
+        << "the terminator is the last stamp of each pass";
     ASSERT_GE(slide_order.size(), 17u);
     for (std::size_t i = 0; i < slide_order.size(); ++i)
         EXPECT_EQ(slide_order[i], int(i % 16));

@@ -112,8 +112,8 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
     EXPECT_EQ(spy_calls(SpyCall::play_music)[0].args, (std::vector<long>{-1})) << "looping";
 
     EXPECT_EQ(screen->w, window_width);
-    EXPECT_EQ(screen->format->BitsPerPixel, 16);
-    EXPECT_EQ(s.frame_phase, 251);
+    EXPECT_EQ(screen->format->BitsPerPixel, window_bits);
+    EXPECT_EQ(s.frame_phase, start_phase);
     EXPECT_TRUE(s.running);
 }
 

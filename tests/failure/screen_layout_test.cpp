@@ -198,7 +198,7 @@ TEST_P(PhaseNearLimit, FramesMatchThoseOfTheSamePhaseLowDown)
         compose_on(high);
         compose_on(low);
         ASSERT_EQ(high.state.frame_phase % 2, 1) << "frame " << frame;
-        ASSERT_GT(high.state.frame_phase, 800) << "frame " << frame;
+        ASSERT_GT(high.state.frame_phase, slides_after_phase) << "frame " << frame;
         stepped_back |= high.state.frame_phase < before;
         const std::vector<std::uint16_t> want = snapshot(low.screen), got = snapshot(high.screen);
         ASSERT_EQ(got, want) << "frame " << frame << " (phase " << high.state.frame_phase

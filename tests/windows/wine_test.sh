@@ -14,23 +14,7 @@ for tool in wine Xvfb xdotool xprop xdpyinfo unzip import; do
     command -v "$tool" >/dev/null || skip "$tool not installed (scripts/packages-windows.txt)"
 done
 
-# Wine builds its prefix on the first start, which is slow; it is kept beside
-# the cached libraries and made once.
-export WINEPREFIX=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/wine
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The wine server's folder (under TMPDIR) and the sound's PulseAudio client
-# (without a runtime folder) would each leave a folder in the system's
-# temporary folder: both go in this test's own, which the clean-up removes
-# once the server has gone.
-export TMPDIR=$work XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    mkdir -p "$WINEPREFIX"
-    echo "creating the wine prefix $WINEPREFIX"
-    wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
-    wineserver -w
-fi
-cleanups+=("wineserver -k 2>/dev/null; wineserver -w 2>/dev/null")
+use_wine
 
 source "$(dirname "$0")/../support/xvfb.sh"
 start_xvfb 1920x1080x24 || { echo "FAIL: no Xvfb"; exit 1; }

@@ -17,8 +17,6 @@ for tool in wine Xvfb; do
 done
 use_wine
 source "$(dirname "$0")/../support/xvfb.sh"
-# The arguments and the lines printed are UTF-8, as the table is.
-export LC_ALL=C.UTF-8
 
 folder="$work/my projects/tavolin2 şüğ"
 mkdir -p "$folder"

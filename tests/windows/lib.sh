@@ -75,6 +75,8 @@ use_wine()
     # the cached libraries and made once.
     export WINEPREFIX=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/wine
     export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    # Paths, arguments and what the programs print are UTF-8.
+    export LC_ALL=C.UTF-8
     # The wine server's folder (under TMPDIR) and the sound's PulseAudio client
     # (without a runtime folder) would each leave a folder in the system's
     # temporary folder: both go in this test's own, which the clean-up removes

@@ -6,7 +6,7 @@
 # double-click, cover the screen with the picture 4 times larger at (320, 60)
 # on black; the intro started by itself keeps its 320x240 window. Each keeps
 # running until ESC, then exits with status 0, and nothing is written into the
-# folder.
+# folder, which lies under a path with a space and non-ASCII letters.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 need_package
@@ -20,8 +20,11 @@ source "$(dirname "$0")/../support/xvfb.sh"
 start_xvfb 1920x1080x24 || { echo "FAIL: no Xvfb"; exit 1; }
 cleanups+=("kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null")
 
-unzip -q "$TAVOLIN_WINDOWS_OUT/tavolin2-windows.zip" -d "$work"
-folder=$work/tavolin2-windows
+# Unpacked where a user might: a path with a space and non-ASCII letters.
+base="$work/my projects/tavolin2 şüğ"
+mkdir -p "$base"
+unzip -q "$TAVOLIN_WINDOWS_OUT/tavolin2-windows.zip" -d "$base"
+folder=$base/tavolin2-windows
 if ! pictures_complete "$folder/res"; then
     stand_in_pictures "$folder/res"
     echo "the package's res/ has no pictures yet: using stand-ins"

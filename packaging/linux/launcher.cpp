@@ -153,15 +153,15 @@ int main(int argc, char** argv)
     }
 
     // The shim scales the window and fullscreen alike, on either SDL, so
-    // sdl12-compat is left nothing to scale.
+    // sdl12-compat is left nothing to scale. It is preloaded on every run:
+    // with nothing to show larger it passes the calls on, and it still ends
+    // the intro in a line of its own when the display goes.
     if (!settled.screen.empty()) {
         setenv(screen_variable, settled.screen.c_str(), 1);
         unsetenv("SDL12COMPAT_WINDOW_SCALING");
     }
-    if (has(screen_variable)) {
-        add_to("LD_LIBRARY_PATH", folder, ':', true);
-        add_to("LD_PRELOAD", shim_name, ':', true);
-    }
+    add_to("LD_LIBRARY_PATH", folder, ':', true);
+    add_to("LD_PRELOAD", shim_name, ':', true);
 
     const std::string intro = folder + "/tavolin2";
     execl(intro.c_str(), "tavolin2", static_cast<char*>(nullptr));

@@ -61,7 +61,7 @@ REPORT = Testing/junit.xml
 # window as large as fits, each pixel a sharp square; build/tavolin2 is the
 # plain program, 320 x 240.
 run: build
-	$(BUILD)/run/tavolin2
+	"$(BUILD)/run/tavolin2"
 
 build: deps
 	cmake -S . -B $(BUILD) $(PLAIN)

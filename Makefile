@@ -57,11 +57,11 @@ REPORT = Testing/junit.xml
 	release release-check clean
 .PHONY: deps check-deps package-deps test-deps bench-deps windows-deps web-deps video-deps release-deps cross-deps
 
-# The launcher set for the build tree (build/run/tavolin2): on sdl12-compat the
+# The launcher set for the build tree (build/run/tavolin2): on either SDL 1.2 the
 # window as large as fits, each pixel a sharp square; build/tavolin2 is the
 # plain program, 320 x 240.
 run: build
-	$(BUILD)/run/tavolin2
+	"$(BUILD)/run/tavolin2"
 
 build: deps
 	cmake -S . -B $(BUILD) $(PLAIN)

@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Installation. The intro reads res/ relative to its working directory, so the
-# real program goes to libexec, beside window-scale and the screen shim, and
-# the `tavolin2` command is a launcher (packaging/linux/tavolin2-launcher.in)
-# that changes to the data folder first and sizes the window. Installed under /usr, as the
+# real program goes to libexec, beside the launcher program, screen-size and
+# the screen shim, and the `tavolin2` command (packaging/linux/tavolin2-launcher.in)
+# changes to the data folder and hands over to the launcher program. Installed under /usr, as the
 # Debian package is, the command goes to games/, where Debian puts games; under
 # any other prefix to bin/. Also installed: res/, the hicolor icons, the manual
 # page, the documentation (the README and the pages of docs/), the desktop entries (the second one starting the
@@ -20,11 +20,23 @@ set(TAVOLIN_INSTALL_DATA_DIR ${CMAKE_INSTALL_DATADIR}/tavolin2)
 set(packaging ${CMAKE_SOURCE_DIR}/packaging/linux)
 set(staged ${CMAKE_BINARY_DIR}/packaging)
 
-add_executable(window_scale ${packaging}/window_scale.cpp)
-set_target_properties(window_scale PROPERTIES OUTPUT_NAME window-scale)
-target_link_libraries(window_scale PRIVATE PkgConfig::SDL)
+add_executable(screen_size ${packaging}/screen_size.cpp)
+set_target_properties(screen_size PROPERTIES OUTPUT_NAME screen-size)
+target_link_libraries(screen_size PRIVATE PkgConfig::SDL)
 
-# The screen shim the launcher preloads for fullscreen (screen_shim.cpp). It
+# The launcher program, from the options' source it shares with the Windows
+# launchers (packaging/launcher/).
+set(TAVOLIN_SDL12_COMPAT_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/sdl12-compat)
+string(REPLACE "//" "/" TAVOLIN_SDL12_COMPAT_DIR ${TAVOLIN_SDL12_COMPAT_DIR})
+add_executable(launcher ${packaging}/launcher.cpp
+               ${CMAKE_SOURCE_DIR}/packaging/launcher/options.cpp)
+set_target_properties(launcher PROPERTIES OUTPUT_NAME tavolin2-launcher)
+target_include_directories(launcher PRIVATE ${CMAKE_SOURCE_DIR}/packaging/launcher
+                           ${CMAKE_SOURCE_DIR}/packaging/screen ${packaging})
+target_compile_definitions(launcher PRIVATE TAVOLIN_VERSION="${PROJECT_VERSION}"
+                           TAVOLIN_SDL12_COMPAT_DIR="${TAVOLIN_SDL12_COMPAT_DIR}")
+
+# The screen shim the launcher preloads (screen_shim.cpp). It
 # finds the SDL it stands in front of at run time, so it takes SDL's headers
 # and links no SDL of its own.
 add_library(screen_shim MODULE ${CMAKE_SOURCE_DIR}/packaging/screen/screen_shim.cpp)
@@ -37,8 +49,6 @@ target_link_libraries(screen_shim PRIVATE ${CMAKE_DL_LIBS})
 # One launcher for each folder the command can go to, finding the programs and
 # the data through paths relative to itself, which hold for any prefix the tree
 # is installed or unpacked under.
-set(TAVOLIN_SDL12_COMPAT_DIR /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/sdl12-compat)
-string(REPLACE "//" "/" TAVOLIN_SDL12_COMPAT_DIR ${TAVOLIN_SDL12_COMPAT_DIR})
 foreach(command_dir games ${CMAKE_INSTALL_BINDIR})
   set(from ${CMAKE_INSTALL_PREFIX}/${command_dir})
   file(RELATIVE_PATH TAVOLIN_COMMAND_TO_DATA ${from} ${CMAKE_INSTALL_FULL_DATADIR}/tavolin2)
@@ -62,7 +72,7 @@ add_custom_command(
   COMMENT "Compressing the manual page")
 add_custom_target(man ALL DEPENDS ${TAVOLIN_MAN_PAGE})
 
-install(TARGETS tavolin2 window_scale RUNTIME DESTINATION ${TAVOLIN_INSTALL_PROGRAM_DIR})
+install(TARGETS tavolin2 launcher screen_size RUNTIME DESTINATION ${TAVOLIN_INSTALL_PROGRAM_DIR})
 install(TARGETS screen_shim LIBRARY DESTINATION ${TAVOLIN_INSTALL_PROGRAM_DIR}
         PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 install(DIRECTORY ${CMAKE_BINARY_DIR}/res DESTINATION ${TAVOLIN_INSTALL_DATA_DIR})
@@ -83,7 +93,7 @@ install(FILES ${TAVOLIN_DOC_PAGES} DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 # Debian's own stripping drops, which plain strip keeps.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
-    foreach(program tavolin2 window-scale tavolin2-screen.so)
+    foreach(program tavolin2 tavolin2-launcher screen-size tavolin2-screen.so)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TAVOLIN_INSTALL_PROGRAM_DIR}/\${program}\")
     endforeach()

@@ -76,13 +76,16 @@ foreach(launcher tavolin2 tavolin2-fullscreen)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/../packaging/windows/tavolin2.rc.in
                  ${CMAKE_BINARY_DIR}/${launcher}-launcher.rc @ONLY)
   add_executable(${launcher}-launcher WIN32 ${PROJECT_SOURCE_DIR}/packaging/windows/launcher.cpp
+                 ${PROJECT_SOURCE_DIR}/packaging/launcher/options.cpp
                  ${CMAKE_BINARY_DIR}/${launcher}-launcher.rc)
   set_source_files_properties(${CMAKE_BINARY_DIR}/${launcher}-launcher.rc PROPERTIES
                               OBJECT_DEPENDS ${TAVOLIN_WINDOWS_ICON})
-  target_include_directories(${launcher}-launcher PRIVATE ${PROJECT_SOURCE_DIR}/packaging/screen
+  target_include_directories(${launcher}-launcher PRIVATE ${PROJECT_SOURCE_DIR}/packaging/launcher
+                             ${PROJECT_SOURCE_DIR}/packaging/screen
                              ${PROJECT_SOURCE_DIR}/packaging/linux)
   target_compile_definitions(${launcher}-launcher PRIVATE UNICODE _UNICODE
-                             TAVOLIN_WINDOWS_INTRO=L"${TAVOLIN_WINDOWS_INTRO}")
+                             TAVOLIN_WINDOWS_INTRO=L"${TAVOLIN_WINDOWS_INTRO}"
+                             TAVOLIN_VERSION="${PROJECT_VERSION}")
   target_link_options(${launcher}-launcher PRIVATE -municode -mwindows -static-libgcc
                       -static-libstdc++ -Wl,--no-insert-timestamp)
 endforeach()

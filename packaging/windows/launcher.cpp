@@ -1,26 +1,20 @@
 // SPDX-License-Identifier: MIT
 // tavolin2.exe and tavolin2-fullscreen.exe, the programs a Windows user
-// starts: each starts the intro beside it (TAVOLIN_WINDOWS_INTRO) in its own
-// folder, where the intro finds res\, asks the screen shim the intro loads as
-// its SDL DLL how to show it (TAVOLIN2_SCREEN, big_screen.h), waits for it and
-// ends with its exit status. The intro itself reads no options.
-//   tavolin2.exe               a window scaled by the largest whole factor
-//                              that stays within 80 % of the desktop's
-//                              height, as the Linux command does
-//   tavolin2.exe --scale N     the window N times 320 x 240 (1: its own size)
-//   tavolin2.exe --fullscreen  the whole desktop, no mode change, the picture
-//                              at the largest whole multiple centred on black
-//   tavolin2-fullscreen.exe    the same as --fullscreen, for a double-click
-// A TAVOLIN2_SCREEN the user set wins over the default, as on Linux.
+// starts: each reads the options (packaging/launcher/options.h, the Linux
+// command's own), starts the intro beside it (TAVOLIN_WINDOWS_INTRO) in its
+// own folder, where the intro finds res\, tells the screen shim the intro
+// loads as its SDL DLL how to show it (TAVOLIN2_SCREEN, big_screen.h), waits
+// for it and ends with its exit status. The intro itself reads no options.
+// tavolin2-fullscreen.exe is tavolin2.exe --fullscreen, for a double-click.
 #include "big_screen.h"
-#include "window_scale.h"
+#include "options.h"
 
 #include <windows.h>
 
 #include <shellapi.h>
 
-#include <cwchar>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,21 +24,28 @@ constexpr bool fullscreen_by_default = true;
 constexpr bool fullscreen_by_default = false;
 #endif
 
-constexpr const wchar_t* usage =
-    L"Usage: tavolin2.exe [--fullscreen | --scale N]\r\n"
-    L"Starts the Tavolin 2 intro; Esc ends it.\r\n"
-    L"\r\n"
-    L"  --fullscreen  the whole screen, at the desktop's own resolution: the\r\n"
-    L"                picture as large as whole multiples fit, centred on black\r\n"
-    L"                (tavolin2-fullscreen.exe starts it so)\r\n"
-    L"  --scale N     the window N times 320x240 (1 keeps it 320x240); without\r\n"
-    L"                it, as large as fits within 80 % of the screen's height\r\n"
-    L"  --help        this text\r\n";
+std::wstring wide(const std::string& text)
+{
+    std::wstring out(text.size(), L'\0');
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), out.data(), int(out.size()));
+    out.resize(n > 0 ? n : 0);
+    return out;
+}
+
+std::string utf8(const wchar_t* text)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? n : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.resize(out.size() - 1);
+    return out;
+}
 
 // A program without a console says what it has to say on the standard
 // handle it was given (a pipe, a file, wine's terminal), else in the console
 // of the command prompt that started it, else in a message box.
-void say(const std::wstring& text, bool error)
+void say(const std::string& utf8_text, bool error)
 {
     HANDLE out = GetStdHandle(error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
     bool console = false;
@@ -55,41 +56,30 @@ void say(const std::wstring& text, bool error)
             console = out != INVALID_HANDLE_VALUE;
         }
         if (!console) {
-            MessageBoxW(nullptr, text.c_str(), L"Tavolin 2",
+            MessageBoxW(nullptr, wide(utf8_text).c_str(), L"Tavolin 2",
                         error ? MB_OK | MB_ICONERROR : MB_OK | MB_ICONINFORMATION);
             return;
         }
     }
     if (console) {
+        const std::wstring text = wide(utf8_text);
         DWORD written = 0;
         WriteConsoleW(out, text.c_str(), DWORD(text.size()), &written, nullptr);
         CloseHandle(out);
         return;
     }
-    // The text is ASCII: one byte a character.
-    std::string bytes(text.begin(), text.end());
+    // A pipe or a file takes the bytes as they are, UTF-8.
     DWORD written = 0;
-    WriteFile(out, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    WriteFile(out, utf8_text.data(), DWORD(utf8_text.size()), &written, nullptr);
 }
 
-int refuse(const std::wstring& why)
+// Lines end in CR LF on Windows.
+void say_lines(const std::string& text, bool error)
 {
-    say(L"tavolin2: " + why + L" (--help lists the options)\r\n", true);
-    return 2;
-}
-
-// A whole number from 1 to largest_scale, else 0.
-int read_scale(const wchar_t* text)
-{
-    int scale = 0;
-    for (const wchar_t* c = text; *c != L'\0'; ++c) {
-        if (*c < L'0' || *c > L'9' || (c == text && *c == L'0'))
-            return 0;
-        scale = scale * 10 + (*c - L'0');
-        if (scale > largest_scale)
-            return 0;
-    }
-    return scale;
+    std::string lines;
+    for (char c : text)
+        lines += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    say(lines, error);
 }
 
 std::wstring own_folder()
@@ -136,7 +126,8 @@ int run_intro(const std::wstring& folder)
     }
     if (!CreateProcessW(intro.c_str(), command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
                         nullptr, folder.c_str(), &startup, &process)) {
-        say(L"tavolin2: cannot start " + intro + L": " + last_error() + L"\r\n", true);
+        say(utf8((L"tavolin2: cannot start " + intro + L": " + last_error() + L"\r\n").c_str()),
+            true);
         return 1;
     }
     if (job != nullptr)
@@ -156,41 +147,42 @@ int run_intro(const std::wstring& folder)
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int)
 {
-    // Real pixels: the desktop's height as the display has it, at any scaling.
+    // Real pixels: the desktop's size as the display has it, at any scaling.
     SetProcessDPIAware();
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    bool fullscreen = fullscreen_by_default;
-    int scale = 0;
-    for (int i = 1; argv != nullptr && i < argc; ++i) {
-        const std::wstring arg = argv[i];
-        if (arg == L"--fullscreen")
-            fullscreen = true;
-        else if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
-            say(usage, false);
-            return 0;
-        } else if (arg == L"--scale" || arg.rfind(L"--scale=", 0) == 0) {
-            const wchar_t* value =
-                arg == L"--scale" ? (i + 1 < argc ? argv[++i] : L"") : argv[i] + 8;
-            scale = read_scale(value);
-            if (scale == 0)
-                return refuse(L"--scale takes a whole number from 1 to "
-                              + std::to_wstring(largest_scale) + L", not '" + value + L"'");
-        } else
-            return refuse(L"unknown option '" + arg + L"'");
-    }
-    if (fullscreen && scale != 0)
-        return refuse(L"--fullscreen and --scale exclude each other");
+    wchar_t** wide_argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    std::vector<std::string> args;
+    for (int i = 0; wide_argv != nullptr && i < argc; ++i)
+        args.push_back(utf8(wide_argv[i]));
+    LocalFree(wide_argv);
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(arg.c_str());
 
-    std::string screen;
-    if (fullscreen)
-        screen = screen_fullscreen;
-    else if (scale != 0)
-        screen = std::to_string(scale);
-    else if (GetEnvironmentVariableA(screen_variable, nullptr, 0) == 0)
-        screen = std::to_string(window_scale(GetSystemMetrics(SM_CYSCREEN)));
-    if (!screen.empty())
-        SetEnvironmentVariableA(screen_variable, screen.c_str());
-    LocalFree(argv);
+    const launcher::Asked asked =
+        launcher::read_options(int(argv.size()), argv.data(), fullscreen_by_default);
+    switch (asked.action) {
+    case launcher::Action::help:
+        say_lines(launcher::usage_text(), false);
+        return 0;
+    case launcher::Action::version:
+        say_lines(launcher::version_text(), false);
+        return 0;
+    case launcher::Action::refuse:
+        say_lines(asked.refusal + "\n", true);
+        return launcher::refused_status;
+    case launcher::Action::start:
+        break;
+    }
+    // The primary display, where the intro's window opens.
+    const launcher::Screen screen = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const bool keep_users = GetEnvironmentVariableA(screen_variable, nullptr, 0) != 0;
+    const launcher::Settled settled = launcher::settle(asked, screen, keep_users);
+    if (settled.refused) {
+        say_lines(settled.refusal + "\n", true);
+        return launcher::refused_status;
+    }
+    if (!settled.screen.empty())
+        SetEnvironmentVariableA(screen_variable, settled.screen.c_str());
     return run_intro(own_folder());
 }

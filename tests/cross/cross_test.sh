@@ -61,7 +61,7 @@ dpkg-deb -x "$deb" "$work/unpacked"
 programs=$work/unpacked/usr/libexec/tavolin2
 # readelf's output is read whole: a grep -q that stops early would fail the
 # pipe through readelf's SIGPIPE.
-for program in "$programs/tavolin2" "$programs/window-scale"; do
+for program in "$programs/tavolin2" "$programs/tavolin2-launcher" "$programs/screen-size"; do
     dynamic=$(readelf -d "$program")
     grep -q 'FLAGS_1.*NOW.*PIE' <<<"$dynamic" && pass "${program##*/}: bind-now, PIE" ||
         fail "${program##*/} is not bound at start-up and position-independent"

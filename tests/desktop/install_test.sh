@@ -17,7 +17,7 @@ stage=$work/stage
 DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix "$prefix" >"$work/install.log"
 root=$stage$prefix
 
-for file in bin/tavolin2 libexec/tavolin2/{tavolin2,window-scale,tavolin2-screen.so} \
+for file in bin/tavolin2 libexec/tavolin2/{tavolin2,tavolin2-launcher,screen-size,tavolin2-screen.so} \
             share/applications/tavolin2{,-fullscreen}.desktop share/metainfo/$TAVOLIN_APPSTREAM_ID.metainfo.xml \
             share/icons/hicolor/{16x16,32x32,48x48,128x128,256x256}/apps/tavolin2.png \
             share/icons/hicolor/scalable/apps/tavolin2.svg share/man/man6/tavolin2.6.gz \

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The `tavolin2` launcher on sdl12-compat, on a private Xvfb screen of the
-# given size: the window it opens has the expected size and shows the intro's
-# pixels as sharp blocks, and ESC ends it with status 0. Either the installed
-# command, the build tree's launcher, or that launcher started by the command
-# `make run` runs after building.
-#   launcher_test.sh installed|build-tree|make-run|classic-shim SCREEN WINDOW SCALE [ARG...]
+# The `tavolin2` launcher on a private Xvfb screen of the given size: the
+# window it opens has the expected size and shows the intro's pixels as sharp
+# blocks, and ESC ends it with status 0. Either the installed command, the
+# build tree's launcher, that launcher started by the command `make run` runs
+# after building, or the build tree's programs copied to another folder. The
+# installed tree and the copy lie in a folder whose path holds a space and
+# non-ASCII letters.
+#   launcher_test.sh installed|build-tree|make-run|build-copy|classic-shim SCREEN WINDOW SCALE [ARG...]
 # e.g. installed 1920x1080 960x720 3. An ARG starting with -- is the
 # launcher's (--fullscreen: the window covers the screen and shows the picture
 # SCALE times at its centre on black, the pointer hidden); VARIABLE=VALUE is
-# the user's own, set before the command starts.
+# the user's own, set before the command starts; "classic" runs it on classic
+# SDL 1.2 where the machine has sdl12-compat too, ahead of which it puts the
+# system's library folder, as a user could.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -20,13 +24,20 @@ for arg; do
     case $arg in
     --fullscreen) options+=("$arg") check=centred ;;
     --*) options+=("$arg") ;;
+    classic)
+        classic=$("$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh" classic 2>"$work/sdl.err") ||
+            skip "$(cat "$work/sdl.err")"
+        variables+=(LD_LIBRARY_PATH="$(dirname "$classic")")
+        ;;
     *) variables+=("$arg") ;;
     esac
 done
+# The awkward folder the installed tree and the copy lie in.
+base="$work/my projects/tavolin2 şüğ"
 
 case $from in
 installed)
-    stage=$work/stage
+    stage=$base
     DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix /opt/tavolin2 >"$work/install.log"
     root=$stage/opt/tavolin2
     launcher=$root/bin/tavolin2
@@ -51,33 +62,33 @@ make-run)
     res=$TAVOLIN_BUILD_DIR/res
     [[ -s $res/back.dat ]] || fail "the build made no $res/back.dat"
     ;;
+build-copy)
+    # The build tree's programs and res/ in the same layout elsewhere.
+    mkdir -p "$base/run"
+    cp -r "$TAVOLIN_BUILD_DIR"/{tavolin2,tavolin2-launcher,screen-size,tavolin2-screen.so,res} "$base/"
+    cp "$TAVOLIN_BUILD_DIR/run/tavolin2" "$base/run/"
+    launcher=$base/run/tavolin2
+    command=("$launcher" "${options[@]}")
+    res=$base/res
+    [[ -s $res/back.dat ]] || fail "the build made no $res/back.dat"
+    ;;
 classic-shim)
     # What the launcher's --fullscreen does where the system has classic SDL
-    # 1.2 alone: the screen shim preloaded into the plain program.
+    # 1.2 alone: the screen shim preloaded into the plain program, by name,
+    # as the launcher does it.
     "$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh" classic 2>"$work/sdl.err" >/dev/null ||
         skip "$(cat "$work/sdl.err")"
-    launcher=$TAVOLIN_BUILD_DIR/run/tavolin2
-    variables+=(LD_PRELOAD="$TAVOLIN_BUILD_DIR/tavolin2-screen.so" TAVOLIN2_SCREEN=fullscreen
-                SDL_VIDEODRIVER=x11)
+    variables+=(LD_PRELOAD=tavolin2-screen.so LD_LIBRARY_PATH="$TAVOLIN_BUILD_DIR"
+                TAVOLIN2_SCREEN=fullscreen SDL_VIDEODRIVER=x11)
     command=(bash -c 'cd "$1" && exec ./tavolin2' - "$TAVOLIN_BUILD_DIR")
     res=$TAVOLIN_BUILD_DIR/res
     [[ -s $res/back.dat ]] || fail "the build made no $res/back.dat"
     ;;
 *)
-    echo "launcher_test.sh: installed, build-tree, make-run or classic-shim, not $from" >&2
+    echo "launcher_test.sh: installed, build-tree, make-run, build-copy or classic-shim, not $from" >&2
     exit 2
     ;;
 esac
-# sdl12-compat in its own folder, which the launcher puts first (Debian 12),
-# or as the system's SDL 1.2 (Debian 13), which names its own settings. The
-# window's scaling is sdl12-compat's; fullscreen is the shim's, on either SDL.
-compat=$(sed -n 's/^compat=//p' "$launcher")
-system_sdl=$(dirname "$compat")/libSDL-1.2.so.0
-if [[ $check != centred && ! -e $compat/libSDL-1.2.so.0 ]] &&
-    ! grep -q SDL12COMPAT_ "$(readlink -f "$system_sdl")" 2>/dev/null; then
-    skip "no sdl12-compat in $compat nor as $system_sdl (libsdl1.2-compat, scripts/packages-test.txt)"
-fi
-
 start_xvfb "${screen}x24"
 intro_started=$(now_us)
 (cd / && exec env -u SDL_VIDEODRIVER -u SDL12COMPAT_WINDOW_SCALING -u SDL12COMPAT_SCALE_METHOD \
@@ -114,6 +125,9 @@ else
         pass "every intro pixel is a sharp $scale x $scale block" || fail "the picture is not crisp"
 fi
 
+# Without a window manager the key goes to the window under the pointer,
+# which classic SDL's window, at the screen's corner, need not be.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key Escape
 wait_exit "$hang_limit"
 [[ $exit_status == 0 ]] && pass "ESC ends it" || fail "after ESC: exit status $exit_status"

@@ -66,7 +66,7 @@ dbgsym=$work/dbgsym
 dpkg-deb -x "$(ls "$work"/out/tavolin2-dbgsym_*.deb)" "$dbgsym"
 # (readelf's output is read whole: a grep -q that stops at the first match
 # would leave readelf to die of SIGPIPE, which pipefail counts as a failure.)
-for program in tavolin2 window-scale; do
+for program in tavolin2 tavolin2-launcher screen-size; do
     binary=$root/usr/libexec/tavolin2/$program
     dynamic=$(readelf -d "$binary")
     symbols=$(readelf -W --dyn-syms "$binary")
@@ -81,7 +81,7 @@ for program in tavolin2 window-scale; do
         pass "$program: debug information in the -dbgsym package" || fail "$program: no debug file for build ID $id"
 done
 
-for file in usr/games/tavolin2 usr/libexec/tavolin2/{tavolin2,window-scale,tavolin2-screen.so} \
+for file in usr/games/tavolin2 usr/libexec/tavolin2/{tavolin2,tavolin2-launcher,screen-size,tavolin2-screen.so} \
             usr/share/applications/tavolin2{,-fullscreen}.desktop \
             usr/share/metainfo/$TAVOLIN_APPSTREAM_ID.metainfo.xml \
             usr/share/icons/hicolor/256x256/apps/tavolin2.png usr/share/man/man6/tavolin2.6.gz \

@@ -26,3 +26,20 @@ TEST(WindowScale, LargestWholeFactorWithinFourFifthsOfTheHeight)
     for (const Case& c : cases)
         EXPECT_EQ(window_scale(c.screen_lines), c.scale) << c.screen_lines << " lines";
 }
+
+TEST(WindowScale, TheLauncherAlsoKeepsTheWindowWithinTheScreensWidth)
+{
+    struct Case {
+        int screen_w, screen_h, scale;
+    };
+    constexpr std::array<Case, 5> cases = {{
+        {1920, 1080, 3}, // the height decides on a wide screen
+        {1080, 1920, 3}, // an upright one: 6 by its height, 3 across
+        {2160, 3840, 6},
+        {900, 1600, 2},
+        {300, 1080, 1}, // narrower than the window still gets it unscaled
+    }};
+    for (const Case& c : cases)
+        EXPECT_EQ(launcher_scale(c.screen_w, c.screen_h), c.scale)
+            << c.screen_w << " x " << c.screen_h;
+}

@@ -66,3 +66,28 @@ pictures_complete()
         [[ -s $1/$name ]] || return 1
     done
 }
+
+# Wine, with its prefix and its temporary folders, for a test that runs the
+# package's programs; the clean-up ends the wine server.
+use_wine()
+{
+    # Wine builds its prefix on the first start, which is slow; it is kept beside
+    # the cached libraries and made once.
+    export WINEPREFIX=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/wine
+    export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    # Paths, arguments and what the programs print are UTF-8.
+    export LC_ALL=C.UTF-8
+    # The wine server's folder (under TMPDIR) and the sound's PulseAudio client
+    # (without a runtime folder) would each leave a folder in the system's
+    # temporary folder: both go in this test's own, which the clean-up removes
+    # once the server has gone.
+    export TMPDIR=$work XDG_RUNTIME_DIR=$work/run
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    if [[ ! -f $WINEPREFIX/system.reg ]]; then
+        mkdir -p "$WINEPREFIX"
+        echo "creating the wine prefix $WINEPREFIX"
+        wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
+        wineserver -w
+    fi
+    cleanups+=("wineserver -k 2>/dev/null; wineserver -w 2>/dev/null")
+}

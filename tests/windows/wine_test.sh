@@ -6,7 +6,7 @@
 # double-click, cover the screen with the picture 4 times larger at (320, 60)
 # on black; the intro started by itself keeps its 320x240 window. Each keeps
 # running until ESC, then exits with status 0, and nothing is written into the
-# folder.
+# folder, which lies under a path with a space and non-ASCII letters.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 need_package
@@ -14,30 +14,17 @@ for tool in wine Xvfb xdotool xprop xdpyinfo unzip import; do
     command -v "$tool" >/dev/null || skip "$tool not installed (scripts/packages-windows.txt)"
 done
 
-# Wine builds its prefix on the first start, which is slow; it is kept beside
-# the cached libraries and made once.
-export WINEPREFIX=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/wine
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# The wine server's folder (under TMPDIR) and the sound's PulseAudio client
-# (without a runtime folder) would each leave a folder in the system's
-# temporary folder: both go in this test's own, which the clean-up removes
-# once the server has gone.
-export TMPDIR=$work XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-if [[ ! -f $WINEPREFIX/system.reg ]]; then
-    mkdir -p "$WINEPREFIX"
-    echo "creating the wine prefix $WINEPREFIX"
-    wineboot --init >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log"; exit 1; }
-    wineserver -w
-fi
-cleanups+=("wineserver -k 2>/dev/null; wineserver -w 2>/dev/null")
+use_wine
 
 source "$(dirname "$0")/../support/xvfb.sh"
 start_xvfb 1920x1080x24 || { echo "FAIL: no Xvfb"; exit 1; }
 cleanups+=("kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null")
 
-unzip -q "$TAVOLIN_WINDOWS_OUT/tavolin2-windows.zip" -d "$work"
-folder=$work/tavolin2-windows
+# Unpacked where a user might: a path with a space and non-ASCII letters.
+base="$work/my projects/tavolin2 şüğ"
+mkdir -p "$base"
+unzip -q "$TAVOLIN_WINDOWS_OUT/tavolin2-windows.zip" -d "$base"
+folder=$base/tavolin2-windows
 if ! pictures_complete "$folder/res"; then
     stand_in_pictures "$folder/res"
     echo "the package's res/ has no pictures yet: using stand-ins"

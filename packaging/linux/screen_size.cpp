@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-// window-scale: prints the factor by which the launcher has sdl12-compat show
-// the intro's window (window_scale.h), from the height of the screen that the
-// SDL 1.2 library in use reports before any window exists. Asking the same
-// library that will open the window needs no X tools on the user's desktop,
-// and on sdl12-compat it is SDL2's own desktop mode of the first display.
+// screen-size: prints the width and height of the screen ("1920 1080") as
+// the SDL 1.2 library in use reports it before any window exists, for the
+// launcher to size and check the intro's window by (window_scale.h). Asking
+// the same library that will open the window needs no X tools on the user's
+// desktop, and on sdl12-compat it is SDL2's own desktop mode of the first
+// display. The launcher runs it as a program of its own, after pointing the
+// dynamic loader at the SDL the intro will run on.
 // Prints nothing and exits 1 when there is no screen to ask: no display,
 // or a driver without one (dummy, offscreen, a terminal).
-#include "window_scale.h"
-
 #include <SDL.h>
 
 #include <cstdio>
@@ -43,10 +43,11 @@ int main()
     char driver[32] = "";
     SDL_VideoDriverName(driver, sizeof driver);
     const SDL_VideoInfo* info = SDL_GetVideoInfo();
+    const int columns = info != nullptr ? info->current_w : 0;
     const int lines = info != nullptr ? info->current_h : 0;
     SDL_Quit();
-    if (!has_screen(driver) || lines <= 0)
+    if (!has_screen(driver) || columns <= 0 || lines <= 0)
         return 1;
-    std::printf("%d\n", window_scale(lines));
+    std::printf("%d %d\n", columns, lines);
     return 0;
 }

@@ -15,6 +15,8 @@ A second argument names the engine (chromium, the default, firefox or
 webkit); an engine without service workers skips the offline cases.
 Each browser has a fresh profile and each server a port of its own, so no
 other test's browser ever meets a worker of these."""
+import functools
+import http.server
 import json
 import os
 import re
@@ -22,7 +24,7 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
+import threading
 
 sys.dont_write_bytecode = True   # no __pycache__ in the source tree
 import browser  # noqa: E402
@@ -39,9 +41,6 @@ class Server:
     """The site's folder on a free port of 127.0.0.1, until stop()."""
 
     def __init__(self, folder):
-        import functools
-        import http.server
-        import threading
         handler = functools.partial(browser.QuietHandler, directory=folder)
         self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=self.server.serve_forever, daemon=True).start()

@@ -164,7 +164,7 @@ check-deps:
 package-deps:
 	scripts/install-deps.sh --build-dep
 
-# The browser tests' libraries and npm tools (scripts/packages-npm.txt, into
+# The browser tests' libraries and npm tools (scripts/npm-tools.txt, into
 # the cache; where the registry cannot be reached, the tests that run them
 # skip), the module player built with the sanitizers
 # (under a minute), and the Windows tests' libraries where the cross compiler
@@ -176,6 +176,7 @@ test-deps:
 	scripts/install-deps.sh packages-build.txt packages-test.txt packages-bench.txt \
 		packages-web.txt packages-video.txt packages-cross.txt
 	scripts/web-deps.sh >/dev/null
+	command -v npm >/dev/null || scripts/install-deps.sh packages-npm.txt
 	scripts/npm-deps.sh --all || echo "npm-deps: the tests that run them will skip, saying why" >&2
 	scripts/mikmod-sanitize.sh >/dev/null
 	if command -v x86_64-w64-mingw32-g++ >/dev/null; then scripts/windows-deps.sh >/dev/null; fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Installs one pinned npm package of scripts/packages-npm.txt, with what it
+# Installs one pinned npm package of scripts/npm-tools.txt, with what it
 # depends on, into a folder of its own in the cache, and prints that folder
 # (its programs are in node_modules/.bin). Installed once: later runs only
 # print it, so the tests that use it run offline.
@@ -14,7 +14,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${TAVOLIN_CACHE:-$HOME/.cache/tavolin2}/npm
-list=$here/packages-npm.txt
+list=$here/npm-tools.txt
 log() { echo "npm-deps: $*" >&2; }
 
 pinned() {

@@ -164,7 +164,9 @@ check-deps:
 package-deps:
 	scripts/install-deps.sh --build-dep
 
-# The browser tests' libraries, the module player built with the sanitizers
+# The browser tests' libraries and npm tools (scripts/npm-tools.txt, into
+# the cache; where the registry cannot be reached, the tests that run them
+# skip), the module player built with the sanitizers
 # (under a minute), and the Windows tests' libraries where the cross compiler
 # is installed, are built here, from Debian's sources, and the arm64 and armhf
 # tests' chroots made from Debian's archive (once: a few minutes and 1.8 GB
@@ -174,6 +176,8 @@ test-deps:
 	scripts/install-deps.sh packages-build.txt packages-test.txt packages-bench.txt \
 		packages-web.txt packages-video.txt packages-cross.txt
 	scripts/web-deps.sh >/dev/null
+	command -v npm >/dev/null || scripts/install-deps.sh packages-npm.txt
+	scripts/npm-deps.sh --all || echo "npm-deps: the tests that run them will skip, saying why" >&2
 	scripts/mikmod-sanitize.sh >/dev/null
 	if command -v x86_64-w64-mingw32-g++ >/dev/null; then scripts/windows-deps.sh >/dev/null; fi
 	for arch in $(CROSS_ARCHS); do scripts/cross-chroot.sh $$arch >/dev/null || exit 1; done

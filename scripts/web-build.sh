@@ -5,22 +5,25 @@
 #   index.html                the page: poster, title, play control, progress
 #   tavolin2.js, tavolin2.wasm, tavolin2.data   the program and res/
 #   tavolin2-standalone.html  all of it in one page that plays from disk
-#   poster.png, favicon.png
-# and beside each a .gz (gzip -9n) and, where brotli is installed, a .br, for
-# hosts that serve pre-compressed files. The same sources give the same bytes
-# in every file, wherever the clone lies. The cross build tree is OUT-cross/.
-# Usage: scripts/web-build.sh OUT RES ICON POSTER VERSION
+#   poster.png, favicon.png, icon-192.png, icon-512.png
+#   manifest.webmanifest, service-worker.js   installing, and playing offline
+# and beside each, where it is smaller, a .gz (gzip -9n) and, where brotli is
+# installed, a .br (level 11), for hosts that serve pre-compressed files (a
+# PNG is compressed already). The same sources give the same bytes in every
+# file, wherever the clone lies. The cross build tree is OUT-cross/.
+# Usage: scripts/web-build.sh OUT RES ICONS POSTER VERSION
 #   OUT     folder for the site, emptied first
 #   RES     the host build's res/ folder, packed into tavolin2.data
-#   ICON    a PNG that becomes the page's favicon
+#   ICONS   the build's icons/ folder (tools/icon): the 32 px hicolor icon
+#           becomes the favicon, web/'s 192 and 512 px ones the app's icons
 #   POSTER  the title frame as a 320 x 240 PNG (tools/poster)
 #   VERSION the project's version, which the page shows
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[[ $# -eq 5 ]] || { echo "usage: $0 OUT RES ICON POSTER VERSION" >&2; exit 2; }
+[[ $# -eq 5 ]] || { echo "usage: $0 OUT RES ICONS POSTER VERSION" >&2; exit 2; }
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 res=$(cd "$2" && pwd)
-icon=$3
+icons=$3
 poster=$4
 version=$5
 jobs=${JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}
@@ -62,18 +65,26 @@ case $(grep -cE "$uuid_field" "$cross/tavolin2.js") in
   *) echo "web-build: tavolin2.js names its package's UUID more than once" >&2; exit 1 ;;
 esac
 cp "$poster" "$out/poster.png"
-if [[ -s $icon ]]; then
-  cp "$icon" "$out/favicon.png"
-else
-  echo "web-build: warning: no icon at $icon, the page has no favicon" >&2
-fi
+for pair in hicolor/32x32/apps/tavolin2.png:favicon.png web/tavolin2-192.png:icon-192.png \
+  web/tavolin2-512.png:icon-512.png; do
+  [[ -s $icons/${pair%%:*} ]] || { echo "web-build: no icon at $icons/${pair%%:*}" >&2; exit 1; }
+  cp "$icons/${pair%%:*}" "$out/${pair#*:}"
+done
 python3 "$root/scripts/web-page.py" "$root/web/index.html" "$out" "$cross/tavolin2-standalone.js" \
   "$version"
 
 brotli=$(command -v brotli || true)
 [[ -n $brotli ]] || echo "web-build: no brotli (scripts/packages-web.txt): no .br files" >&2
+# A copy no smaller than its file would only cost its host bytes.
+keep_if_smaller() {
+  if (( $(stat -c %s "$2") >= $(stat -c %s "$1") )); then rm "$2"; fi
+}
 for file in "$out"/*; do
   gzip -9n -c "$file" >"$file.gz"
-  [[ -z $brotli ]] || "$brotli" -q 11 -c "$file" >"$file.br"
+  keep_if_smaller "$file" "$file.gz"
+  if [[ -n $brotli ]]; then
+    "$brotli" -q 11 -c "$file" >"$file.br"
+    keep_if_smaller "$file" "$file.br"
+  fi
 done
 echo "web-build: $out"

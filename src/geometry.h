@@ -9,6 +9,9 @@
 constexpr int window_width = 320;
 constexpr int window_height = 240;
 constexpr int window_bits = 16;
+// What lies around the window's picture wherever it is shown on a larger
+// area (the web page, the installed page's splash screen), as 0xRRGGBB.
+constexpr int backdrop_rgb = 0x000000;
 
 // The slide show's pictures, each slide_width x slide_height with its top-left
 // corner at (slide_x, slide_y).

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The .ico holds exactly nine images: 48, 32 and 16 px square, each at 4, 8
 # and 32 bits per pixel; the hicolor PNGs have the sizes their folders name;
-# the scalable SVG, rendered at 256 px, is the 256 px PNG's picture.
+# so do the web page's 192 and 512 px ones; the scalable SVG, rendered at 256
+# and 512 px, is the picture of the PNG of that size.
 set -euo pipefail
 ico=$TAVOLIN_BUILD_DIR/icons/tavolin2.ico
 hicolor=$TAVOLIN_BUILD_DIR/icons/hicolor
@@ -20,7 +21,12 @@ for size in 16 32 48 128 256; do
     got=$(identify -format '%wx%h' "$png")
     [[ $got == "${size}x${size}" ]] || { echo "FAIL: $png is $got"; exit 1; }
 done
-echo "ok: nine icon images and five hicolor PNGs"
+for size in 192 512; do
+    png=$TAVOLIN_BUILD_DIR/icons/web/tavolin2-$size.png
+    got=$(identify -format '%wx%h' "$png")
+    [[ $got == "${size}x${size}" ]] || { echo "FAIL: $png is $got"; exit 1; }
+done
+echo "ok: nine icon images, five hicolor PNGs and the two web icons"
 
 if ! command -v rsvg-convert >/dev/null; then
     echo "rsvg-convert is not installed (scripts/packages-test.txt): the SVG is not rendered"
@@ -29,12 +35,14 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/tavolin2-icon.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 svg=$hicolor/scalable/apps/tavolin2.svg
-rsvg-convert -w 256 -h 256 "$svg" -o "$work/svg.png"
 # Both smooth the same edges their own way: a few pixels on the outlines may
-# differ, the picture may not.
-differing=$(compare -metric AE -fuzz 10% "$work/svg.png" "$hicolor/256x256/apps/tavolin2.png" \
-            null: 2>&1 || true)
-echo "SVG at 256 px: $differing of 65536 pixels differ by more than 10 %"
-[[ $differing =~ ^[0-9]+$ ]] && ((differing < 200)) ||
-    { echo "FAIL: the SVG does not draw the 256 px icon's picture"; exit 1; }
+# differ (in proportion to the outlines' length), the picture may not.
+for png in "$hicolor/256x256/apps/tavolin2.png" "$TAVOLIN_BUILD_DIR/icons/web/tavolin2-512.png"; do
+    size=$(identify -format '%w' "$png")
+    rsvg-convert -w "$size" -h "$size" "$svg" -o "$work/svg.png"
+    differing=$(compare -metric AE -fuzz 10% "$work/svg.png" "$png" null: 2>&1 || true)
+    echo "SVG at $size px: $differing of $((size * size)) pixels differ by more than 10 %"
+    [[ $differing =~ ^[0-9]+$ ]] && ((differing < 200 * size / 256)) ||
+        { echo "FAIL: the SVG does not draw the $size px icon's picture"; exit 1; }
+done
 echo "ok: the SVG draws the same picture"

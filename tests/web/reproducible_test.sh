@@ -14,7 +14,7 @@ again=$(dirname "$TAVOLIN_WEB_PAGE")/site-built-again
 trap 'rm -rf "$again" "$again-cross"' EXIT
 rm -rf "$again" "$again-cross"
 TAVOLIN_WEB_CACHED=1 "$TAVOLIN_SOURCE_DIR/scripts/web-build.sh" "$again" \
-  "$TAVOLIN_RES_DIR" "$TAVOLIN_ICON" "$TAVOLIN_POSTER" "$TAVOLIN_VERSION" >/dev/null
+  "$TAVOLIN_RES_DIR" "$TAVOLIN_ICONS" "$TAVOLIN_POSTER" "$TAVOLIN_VERSION" >/dev/null
 status=0
 names=$(cd "$TAVOLIN_WEB_PAGE" && ls)
 [[ $names == "$(cd "$again" && ls)" ]] || { echo "FAIL: the two builds hold other files"; status=1; }

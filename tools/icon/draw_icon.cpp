@@ -3,15 +3,16 @@
 // with a black drop shadow on a dark ground. Every size is laid out on its own
 // pixel grid (stems and bars on whole pixels, only the 2's diagonal smoothed),
 // so the 16 px icon stays legible instead of being a blurred downscale. The
-// 48 px layout is also the scalable design: the 128 and 256 px icons and the
+// 48 px layout is also the scalable design: the 128 to 512 px icons and the
 // SVG are that layout enlarged, its edges smoothed rather than on whole pixels.
 //
 // Writes, into the folder given as the only argument, for N in 16, 32, 48:
 //   tavolin2-N-32.png  true colour with alpha
 //   tavolin2-N-8.png   the same reduced to at most 256 colours
 //   tavolin2-N-4.png   the same mapped onto a 16-colour palette
-// and tavolin2-128-32.png, tavolin2-256-32.png and tavolin2.svg. icotool turns
-// the nine small ones into the .ico; the -32 ones are the hicolor icons.
+// and tavolin2-N-32.png for N in 128, 192, 256, 512, and tavolin2.svg.
+// icotool turns the nine small ones into the .ico; the -32 ones are the
+// hicolor icons, and 192 and 512 the sizes an installed web page asks for.
 #include "colours.h"
 
 #include <stb_image_write.h>
@@ -76,7 +77,8 @@ constexpr Layout enlarged(int size)
             design.corner * k};
 }
 
-constexpr std::array<Layout, 2> large_layouts = {{enlarged(128), enlarged(256)}};
+constexpr std::array<Layout, 4> large_layouts = {
+    {enlarged(128), enlarged(192), enlarged(256), enlarged(512)}};
 
 struct Point {
     double x, y;

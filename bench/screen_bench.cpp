@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// What one flip of the intro's frame costs on a real screen: the frame steps
-// compose each frame (untimed, with the stand-in pictures and font), and
-// SDL_Flip is timed, the screen shim's copy and the SDL underneath's update
-// together. bench/screen_cost.sh runs it on a private Xvfb of each size, with
-// the shim preloaded and TAVOLIN2_SCREEN set, on both SDL 1.2s; it prints
-// one line: the median and the mean microseconds a flip, and the frames.
+// What showing one of the intro's frames costs on a real screen: the frame
+// steps compose each frame (untimed, with the stand-in pictures and font),
+// and SDL_Flip, the events and a wait of no time are timed - the screen
+// shim's copy and wherever the SDL underneath sends the screen on
+// (sdl12-compat does it in the events or the wait, not in the flip). bench/screen_cost.sh runs it
+// on a private Xvfb of each size, with the shim preloaded and TAVOLIN2_SCREEN set, on both
+// SDL 1.2s; it prints one line: the median and the mean microseconds a flip, and the frames.
 //   screen_bench [FRAMES]        (500 unless given; 300 run first, untimed)
 #include "draw/pixel.h"
 #include "geometry.h"
@@ -17,11 +18,42 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dlfcn.h>
 #include <vector>
+
+namespace {
+
+double thread_cpu_us()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e6 + double(t.tv_nsec) / 1e3;
+}
+
+// Median and mean.
+void report(std::vector<double>& us, const char* what)
+{
+    double sum = 0;
+    for (double u : us)
+        sum += u;
+    const std::size_t middle = us.size() / 2;
+    std::nth_element(us.begin(), us.begin() + std::ptrdiff_t(middle), us.end());
+    std::printf("%s median %6.0f us mean %6.0f us", what, us[middle], sum / double(us.size()));
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 500;
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 100;
+    void* sdl = dlopen("libSDL-1.2.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    const auto real_delay =
+        sdl != nullptr ? reinterpret_cast<void (*)(Uint32)>(dlsym(sdl, "SDL_Delay")) : nullptr;
+    if (real_delay == nullptr) {
+        std::fprintf(stderr, "screen_bench: no SDL_Delay in libSDL-1.2.so.0\n");
+        return 1;
+    }
     if (frames <= 0 || SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "screen_bench: %s\n", frames <= 0 ? "no frames" : SDL_GetError());
         return 1;
@@ -42,23 +74,23 @@ int main(int argc, char** argv)
         compose_frame(s);
         SDL_Flip(window);
     }
-    std::vector<double> us;
-    us.reserve(std::size_t(frames));
+    std::vector<double> cpu, past;
     for (int frame = 0; frame < frames; ++frame) {
         compose_frame(s);
+        const double cpu_start = thread_cpu_us();
         const auto start = std::chrono::steady_clock::now();
         SDL_Flip(window);
-        us.push_back(
-            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
-                .count());
         SDL_PumpEvents();
+        real_delay(frame_period_ms);
+        past.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+                .count()
+            - frame_period_ms * 1000.0);
+        cpu.push_back(thread_cpu_us() - cpu_start);
     }
-    double sum = 0;
-    for (double u : us)
-        sum += u;
-    std::nth_element(us.begin(), us.begin() + frames / 2, us.end());
-    std::printf("median %8.0f us  mean %8.0f us  %d frames\n", us[std::size_t(frames / 2)],
-                sum / frames, frames);
+    report(cpu, "CPU a frame");
+    report(past, "   past the wait");
+    std::printf("   %d frames\n", frames);
     SDL_Quit();
     return 0;
 }

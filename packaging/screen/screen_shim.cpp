@@ -13,10 +13,11 @@
 // surface of the mode it asked for. Every SDL_Flip copies what changed since
 // the last one onto the screen nearest-neighbour (each intro pixel converted
 // once, its lines repeated), whole multiples centred on black, and sends only
-// that on; SDL_UpdateRect(s) copies its rectangles. The time this takes comes
-// off the intro's next SDL_Delay, so the frames a second are the plain
-// window's. SDL_GetVideoSurface answers with the intro's surface, and SDL_Quit
-// frees it.
+// that on; SDL_UpdateRect(s) copies its rectangles. The time this takes, the
+// time SDL takes over the events and what SDL_Delay takes past its time
+// (sdl12-compat shows the screen there) come off the intro's next SDL_Delay,
+// so the frames a second are the plain window's. SDL_GetVideoSurface answers with the intro's
+// surface, and SDL_Quit frees it.
 //
 // On X11 it also guards the display, whether or not anything is scaled: with
 // no display at all and no driver asked for, SDL_Init gets the windowless
@@ -68,6 +69,8 @@ struct RealSdl {
     decltype(&SDL_UpdateRect) update_rect;
     decltype(&SDL_UpdateRects) update_rects;
     decltype(&SDL_Delay) delay;
+    decltype(&SDL_PollEvent) poll_event;
+    decltype(&SDL_PumpEvents) pump_events;
     decltype(&SDL_Quit) quit;
     decltype(&SDL_CreateRGBSurface) create_rgb_surface;
     decltype(&SDL_FreeSurface) free_surface;
@@ -109,6 +112,8 @@ const RealSdl& real()
         find(r.update_rect, "SDL_UpdateRect");
         find(r.update_rects, "SDL_UpdateRects");
         find(r.delay, "SDL_Delay");
+        find(r.poll_event, "SDL_PollEvent");
+        find(r.pump_events, "SDL_PumpEvents");
         find(r.quit, "SDL_Quit");
         find(r.create_rgb_surface, "SDL_CreateRGBSurface");
         find(r.free_surface, "SDL_FreeSurface");
@@ -267,12 +272,15 @@ void drop_picture()
     shown = Shown{};
 }
 
-// Adds the time from its making to its end to what the next wait owes.
+// Adds the time from its making to its end to what the next wait owes; a
+// wrapped call inside another one (SDL_PollEvent pumping) counts once.
+thread_local int timed_depth = 0;
 struct Timed {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    Timed() { ++timed_depth; }
     ~Timed()
     {
-        if (video_thread)
+        if (--timed_depth == 0 && video_thread)
             owed_us += std::chrono::duration_cast<std::chrono::microseconds>(
                            std::chrono::steady_clock::now() - start)
                            .count();
@@ -563,11 +571,43 @@ void SDL_UpdateRects(SDL_Surface* surface, int count, SDL_Rect* rects)
     update(count, rects);
 }
 
+// sdl12-compat shows the updated screen when events are pumped, not in
+// SDL_Flip: that time is the shim's screen's too.
+int SDL_PollEvent(SDL_Event* event)
+{
+    if (shown.picture == nullptr)
+        return real().poll_event(event);
+    const Timed timed;
+    return real().poll_event(event);
+}
+
+void SDL_PumpEvents(void)
+{
+    if (shown.picture == nullptr) {
+        real().pump_events();
+        return;
+    }
+    const Timed timed;
+    real().pump_events();
+}
+
 void SDL_Delay(Uint32 ms)
 {
-    if (shown.picture != nullptr && video_thread)
-        ms = shortened_delay(ms, owed_us);
+    if (shown.picture == nullptr || !video_thread) {
+        real().delay(ms);
+        return;
+    }
+    ms = shortened_delay(ms, owed_us);
+    // sdl12-compat shows the screen inside the wait, before it sleeps: what
+    // the wait takes past its time is owed by the next one.
+    const auto start = std::chrono::steady_clock::now();
     real().delay(ms);
+    const long long past = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - start)
+                               .count()
+                         - static_cast<long long>(ms) * 1000;
+    if (past > 0)
+        owed_us += past;
 }
 
 void SDL_Quit(void)

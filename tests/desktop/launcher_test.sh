@@ -6,7 +6,8 @@
 # command, the build tree's launcher, or that launcher started by the command
 # `make run` runs after building.
 #   launcher_test.sh installed|build-tree|make-run|classic-shim SCREEN WINDOW SCALE [ARG...]
-# e.g. installed 1920x1080 960x720 3. An ARG starting with -- is the
+# e.g. installed 1920x1080 960x720 3 (classic-shim asks the shim for a window
+# SCALE times larger unless --fullscreen is given). An ARG starting with -- is the
 # launcher's (--fullscreen: the window covers the screen and shows the picture
 # SCALE times at its centre on black, the pointer hidden); VARIABLE=VALUE is
 # the user's own, set before the command starts.
@@ -52,12 +53,14 @@ make-run)
     [[ -s $res/back.dat ]] || fail "the build made no $res/back.dat"
     ;;
 classic-shim)
-    # What the launcher's --fullscreen does where the system has classic SDL
-    # 1.2 alone: the screen shim preloaded into the plain program.
+    # What the launcher's --fullscreen and --scale=N do where the system has
+    # classic SDL 1.2 alone: the screen shim preloaded into the plain program.
     "$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh" classic 2>"$work/sdl.err" >/dev/null ||
         skip "$(cat "$work/sdl.err")"
     launcher=$TAVOLIN_BUILD_DIR/run/tavolin2
-    variables+=(LD_PRELOAD="$TAVOLIN_BUILD_DIR/tavolin2-screen.so" TAVOLIN2_SCREEN=fullscreen
+    request=fullscreen
+    [[ $check == centred ]] || request=$scale
+    variables+=(LD_PRELOAD="$TAVOLIN_BUILD_DIR/tavolin2-screen.so" TAVOLIN2_SCREEN=$request
                 SDL_VIDEODRIVER=x11)
     command=(bash -c 'cd "$1" && exec ./tavolin2' - "$TAVOLIN_BUILD_DIR")
     res=$TAVOLIN_BUILD_DIR/res
@@ -114,6 +117,9 @@ else
         pass "every intro pixel is a sharp $scale x $scale block" || fail "the picture is not crisp"
 fi
 
+# No window manager gives the window the focus here: classic SDL takes none
+# of its own, and the pointer may rest outside a window smaller than the screen.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key Escape
 wait_exit "$hang_limit"
 [[ $exit_status == 0 ]] && pass "ESC ends it" || fail "after ESC: exit status $exit_status"

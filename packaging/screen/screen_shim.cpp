@@ -593,7 +593,8 @@ void SDL_PumpEvents(void)
 
 void SDL_Delay(Uint32 ms)
 {
-    if (shown.picture == nullptr || !video_thread) {
+    // Other threads (SDL's own audio thread among them) wait as they ask.
+    if (!video_thread || shown.picture == nullptr) {
         real().delay(ms);
         return;
     }

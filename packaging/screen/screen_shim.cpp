@@ -16,8 +16,10 @@
 // that on; SDL_UpdateRect(s) copies its rectangles. The time this takes, the
 // time SDL takes over the events and what SDL_Delay takes past its time
 // (sdl12-compat shows the screen there) come off the intro's next SDL_Delay,
-// so the frames a second are the plain window's. SDL_GetVideoSurface answers with the intro's
-// surface, and SDL_Quit frees it.
+// so the frames a second are the plain window's. On sdl12-compat rendering in
+// software the shim draws into SDL2's window's own pixels and sends the bands
+// on itself, as sdl12-compat would redraw and send the whole screen. SDL_GetVideoSurface answers
+// with the intro's surface, and SDL_Quit frees it.
 //
 // On X11 it also guards the display, whether or not anything is scaled: with
 // no display at all and no driver asked for, SDL_Init gets the windowless
@@ -31,7 +33,8 @@
 // Index
 //   The real SDL       RealSdl, find, real
 //   The X11 display    RealX, ask_fullscreen, display_lost, guard_display
-//   The screen         Shown, the lookup table, show, present
+//   sdl12-compat's window  compat_window
+//   The screen         Shown, the lookup table, show, send, present
 //   The wrapped calls  SDL_Init ... SDL_Quit
 #include "big_screen.h"
 
@@ -43,10 +46,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include "sdl2_window.h"
+
 #include <dlfcn.h>
 #include <unistd.h>
 #endif
@@ -239,6 +245,23 @@ int init_guarded(decltype(&SDL_Init) init, Uint32 flags)
 }
 #endif
 
+#ifndef _WIN32
+//-----------------------------------------------------------------------------
+// sdl12-compat's window
+//-----------------------------------------------------------------------------
+
+// sdl12-compat shows every update by clearing SDL2's window surface, drawing
+// its whole screen-sized texture into it and sending the whole surface to
+// the X server: three passes over the screen whatever changed. Where SDL2
+// draws with its software renderer, that surface is the window's own pixels,
+// which the shim draws the changed bands into and sends on itself
+// (sdl2_window.h). nullptr on classic SDL, or where SDL2 renders otherwise.
+void* compat_window(const SDL_Surface* screen, PixelArea& pixels)
+{
+    return classic_sdl() ? nullptr : sdl2_window_showing(screen, pixels);
+}
+#endif
+
 //-----------------------------------------------------------------------------
 // The screen
 //-----------------------------------------------------------------------------
@@ -253,6 +276,10 @@ struct Shown {
     SDL_Surface* screen = nullptr;
     int scale = 1, left = 0, top = 0;
     bool lookup = false;
+    // sdl12-compat on SDL2's software renderer: its window's own pixels,
+    // drawn into and sent on straight (SDL2Window).
+    void* window = nullptr;
+    PixelArea window_pixels{};
 };
 Shown shown;
 // Each 16-bit pixel as the 32-bit screen shows it, the real SDL's own
@@ -369,20 +396,38 @@ bool learn_conversion(const SDL_PixelFormat* to)
     return ok;
 }
 
-// Copies a rectangle of the picture onto the screen, and into the copy of
-// what was last shown.
+// Copies a rectangle of the picture onto the screen (or sdl12-compat's
+// window), and into the copy of what was last shown.
 void show(int x, int y, int w, int h)
 {
     SDL_Surface* screen = shown.screen;
-    if (SDL_MUSTLOCK(screen) && real().lock_surface(screen) < 0)
+    const bool lock = shown.window == nullptr && SDL_MUSTLOCK(screen);
+    if (lock && real().lock_surface(screen) < 0)
         return;
-    blow_up(area_of(shown.picture), x, y, w, h, area_of(screen), shown.scale, shown.left, shown.top,
-            shown.lookup ? 2 : screen->format->BytesPerPixel, shown.lookup ? seen.data() : nullptr);
-    if (SDL_MUSTLOCK(screen))
+    blow_up(area_of(shown.picture), x, y, w, h,
+            shown.window != nullptr ? shown.window_pixels : area_of(screen), shown.scale,
+            shown.left, shown.top, shown.lookup ? 2 : screen->format->BytesPerPixel,
+            shown.lookup ? seen.data() : nullptr);
+    if (lock)
         real().unlock_surface(screen);
     const PixelArea picture = area_of(shown.picture);
     blow_up(picture, x, y, w, h, area_of(shown.last), 1, 0, 0,
             shown.picture->format->BytesPerPixel);
+}
+
+// Sends screen rectangles on to the display.
+void send(int count, SDL_Rect* rects)
+{
+#ifndef _WIN32
+    if (shown.window != nullptr) {
+        std::array<Sdl2Rect, most_bands> out;
+        for (int i = 0; i < count; ++i)
+            out[std::size_t(i)] = {rects[i].x, rects[i].y, rects[i].w, rects[i].h};
+        real_sdl2().update_window_surface_rects(shown.window, out.data(), count);
+        return;
+    }
+#endif
+    real().update_rects(shown.screen, count, rects);
 }
 
 // The screen's rectangle a picture rectangle lands in, clipped to both.
@@ -411,12 +456,12 @@ void update(int count, const SDL_Rect* rects)
             continue;
         out[std::size_t(sent++)] = r;
         if (sent == most_bands || i == count - 1) {
-            real().update_rects(shown.screen, sent, out.data());
+            send(sent, out.data());
             sent = 0;
         }
     }
     if (sent > 0)
-        real().update_rects(shown.screen, sent, out.data());
+        send(sent, out.data());
 }
 
 // A flip: what changed since the last one, or all of it the first time.
@@ -527,6 +572,8 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
 #ifndef _WIN32
     if (request.fullscreen && classic_sdl())
         ask_fullscreen();
+    // sdl12-compat has shown it black; from here on the shim draws into it.
+    shown.window = lookup ? compat_window(screen, shown.window_pixels) : nullptr;
 #endif
     return picture;
 }
@@ -578,7 +625,13 @@ int SDL_PollEvent(SDL_Event* event)
     if (shown.picture == nullptr)
         return real().poll_event(event);
     const Timed timed;
-    return real().poll_event(event);
+    const int got = real().poll_event(event);
+    // sdl12-compat shows its own, older picture on an expose: the next flip
+    // sends all of it again.
+    if (got != 0 && event != nullptr
+        && (event->type == SDL_VIDEOEXPOSE || event->type == SDL_ACTIVEEVENT))
+        shown.last_valid = false;
+    return got;
 }
 
 void SDL_PumpEvents(void)

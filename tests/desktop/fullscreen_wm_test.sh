@@ -4,7 +4,8 @@
 # starts it (the screen shim preloaded, TAVOLIN2_SCREEN=fullscreen): openbox
 # with a tint2 panel on a private 1920 x 1080 Xvfb. The window manager holds
 # the intro's window fullscreen (_NET_WM_STATE), without a frame, over the
-# panel and active; Alt+Tab to another window and back gives it back whole;
+# panel and active; Alt+Tab to another window and back gives it back whole,
+# the part the other window hid drawn again;
 # the window manager's own toggle takes fullscreen away and gives it back;
 # ESC still ends it with status 0. The argument names the SDL 1.2 (classic or
 # compat); the test skips where this machine lacks it.
@@ -69,6 +70,10 @@ until_passes "$(lead_in_left)" over_panel && pass "over the panel: the whole scr
     fail "the screen is not the intro's alone"
 
 # --- away and back ------------------------------------------------------------
+# Where the other window will lie over the picture: the background's top left
+# corner, which no frame changes.
+corner() { import -window root -crop 80x100+320+100 "bmp3:$1"; }
+corner "$work/corner-before.bmp"
 xmessage -geometry 300x100+100+100 away >/dev/null 2>&1 &
 helpers+=($!)
 other=
@@ -77,9 +82,15 @@ until_passes "$hang_limit" found_other || fail "no second window"
 other_hex=$(printf '0x%x' "$other")
 until_passes "$hang_limit" active_is "$other_hex" && pass "another window took the focus" ||
     fail "the other window never became active"
+covered() { corner "$work/corner-covered.bmp" && ! cmp -s "$work/corner-before.bmp" "$work/corner-covered.bmp"; }
+until_passes "$hang_limit" covered || fail "the other window does not lie over the picture"
 xdotool key alt+Tab
 until_passes "$hang_limit" held_fullscreen active && pass "Alt+Tab back: fullscreen again" ||
     fail "after Alt+Tab back: not fullscreen"
+# The part the other window hid is drawn again, not left as it was.
+uncovered() { corner "$work/corner-after.bmp" && cmp -s "$work/corner-before.bmp" "$work/corner-after.bmp"; }
+until_passes "$hang_limit" uncovered && pass "Alt+Tab back: the picture whole again" ||
+    fail "after Alt+Tab back: the part the other window hid is not the picture"
 
 # --- the window manager's own toggle ------------------------------------------
 wmctrl -i -r "$window" -b remove,fullscreen

@@ -4,8 +4,10 @@
 // shortens, and the preloaded shim on SDL's dummy driver - the surface the
 // program draws into stays a 320 x 240 16-bit one while the real screen shows
 // exactly its pixels, as SDL converts them, each an N x N block, centred on
-// black. ctest preloads the shim; the real screen is read straight from libSDL.
+// black. ctest preloads the shim; the real screen is read straight from libSDL
+// (or SDL2's window, where the shim draws into that on sdl12-compat).
 #include "big_screen.h"
+#include "sdl2_window.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -13,6 +15,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -281,18 +284,25 @@ class PreloadedShim : public ::testing::Test {
             return reinterpret_cast<const Uint32*>(row)[x];
         return reinterpret_cast<const Uint16*>(row)[x];
     }
-    // Pixels of the real screen not showing the picture, as SDL converts it
-    // to the screen's format, as `scale` x `scale` blocks at (left, top), or
-    // not black around it.
+    // Pixels shown not showing the picture, as SDL converts it to the
+    // screen's format, as `scale` x `scale` blocks at (left, top), or not black
+    // around it. What is shown is the 1.2 screen's pixels, or on sdl12-compat
+    // rendering in software SDL2's window's, where the shim draws.
     static int wrong_pixels(SDL_Surface* screen, SDL_Surface* picture, int scale, int left, int top)
     {
+        PixelArea shown = {static_cast<std::uint8_t*>(screen->pixels), screen->pitch, screen->w,
+                           screen->h};
+        sdl2_window_showing(screen, shown);
+        const int bytes = screen->format->BytesPerPixel;
         SDL_Surface* seen = SDL_ConvertSurface(picture, screen->format, SDL_SWSURFACE);
         int wrong = 0;
         for (int y = 0; y < screen->h; ++y)
             for (int x = 0; x < screen->w; ++x) {
                 const int px = (x - left) / scale, py = (y - top) / scale;
                 const bool inside = x >= left && y >= top && px < picture->w && py < picture->h;
-                wrong += screen_pixel(screen, x, y) != (inside ? screen_pixel(seen, px, py) : 0);
+                Uint32 got = 0;
+                std::memcpy(&got, shown.pixels + y * shown.pitch + x * bytes, std::size_t(bytes));
+                wrong += got != (inside ? screen_pixel(seen, px, py) : 0);
             }
         SDL_FreeSurface(seen);
         return wrong;

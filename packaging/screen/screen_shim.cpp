@@ -181,6 +181,7 @@ bool find_x(RealX& x)
 // the borderless desktop-sized window is the fullscreen already.
 void ask_fullscreen()
 {
+#ifdef SDL_VIDEO_DRIVER_X11 // what SDL_syswm.h's X11 record needs; always so with classic SDL
     RealX x;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -200,6 +201,7 @@ void ask_fullscreen()
                  SubstructureRedirectMask | SubstructureNotifyMask, &e);
     x.flush(display);
     info.info.x11.unlock_func();
+#endif
 }
 
 // The X server gone (killed, or its machine's session ended): one line of
@@ -570,6 +572,8 @@ SDL_Surface* SDL_SetVideoMode(int width, int height, int bpp, Uint32 flags)
     sdl.fill_rect(screen, nullptr, 0);
     sdl.update_rect(screen, 0, 0, 0, 0);
 #ifndef _WIN32
+    // sdl12-compat's fullscreen is the window manager's already (and its
+    // SDL_SysWMinfo is larger than the one classic SDL's headers describe).
     if (request.fullscreen && classic_sdl())
         ask_fullscreen();
     // sdl12-compat has shown it black; from here on the shim draws into it.

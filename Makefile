@@ -9,7 +9,8 @@
 #                       suites and the real program on a private Xvfb, about a
 #                       minute; installs only the build and test packages and
 #                       fetches no library or chroot
-#   make bench          the frame benchmarks and the video renderer's speed,
+#   make bench          the frame benchmarks, the video renderer's speed and a
+#                       frame's cost on each screen size,
 #                       built for speed in build-bench/
 #   make package        the Debian package, build/tavolin2_<version>_<arch>.deb
 #   make package ARCH=arm64 (or armhf)  the same cross-built for that machine,
@@ -88,13 +89,15 @@ test-sanitize: test-deps
 	cmake --build --preset sanitize -j $(JOBS)
 	$(call ctest,build-sanitize,--preset sanitize)
 
-# The frame benchmarks, then the video renderer's frames a second at each size.
+# The frame benchmarks, the video renderer's frames a second at each size, then
+# what showing a frame costs at each screen size, through the screen shim.
 bench: bench-deps
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DTAVOLIN_BENCHMARKS=ON \
 		-DTAVOLIN_VIDEO=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	$(BENCH_BUILD)/bench/frame_bench --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 	$(BENCH_BUILD)/bench/video_bench
+	bench/screen_cost.sh $(BENCH_BUILD)
 
 # dpkg-buildpackage, unsigned, in a copy of the tree (scripts/package.sh):
 # the binary package alone, or with the source package (.dsc and tarball).

@@ -34,7 +34,8 @@ target_link_options(tavolin2 PRIVATE -mwindows -static-libgcc -static-libstdc++
 # forwarders are listed from the real DLL's own export table.
 set(TAVOLIN_SDL_DLL libSDL-1-2-0.dll)
 set(TAVOLIN_SDL_BASE_DLL libSDL-1-2-0-base.dll CACHE INTERNAL "The real SDL DLL, renamed")
-set(wrapped SDL_SetVideoMode SDL_GetVideoSurface SDL_Flip SDL_UpdateRect SDL_UpdateRects SDL_Quit)
+set(wrapped SDL_SetVideoMode SDL_GetVideoSurface SDL_Flip SDL_UpdateRect SDL_UpdateRects SDL_Delay
+            SDL_PollEvent SDL_PumpEvents SDL_Quit)
 find_program(TAVOLIN_MINGW_OBJDUMP ${tavolin_mingw_host}-objdump REQUIRED)
 execute_process(COMMAND ${TAVOLIN_MINGW_OBJDUMP} -p ${TAVOLIN_MINGW_PREFIX}/bin/${TAVOLIN_SDL_DLL}
                 OUTPUT_VARIABLE exports RESULT_VARIABLE failed)

@@ -8,7 +8,8 @@
 # installed tree and the copy lie in a folder whose path holds a space and
 # non-ASCII letters.
 #   launcher_test.sh installed|build-tree|make-run|build-copy|classic-shim SCREEN WINDOW SCALE [ARG...]
-# e.g. installed 1920x1080 960x720 3. An ARG starting with -- is the
+# e.g. installed 1920x1080 960x720 3 (classic-shim asks the shim for a window
+# SCALE times larger unless --fullscreen is given). An ARG starting with -- is the
 # launcher's (--fullscreen: the window covers the screen and shows the picture
 # SCALE times at its centre on black, the pointer hidden); VARIABLE=VALUE is
 # the user's own, set before the command starts; "classic" runs it on classic
@@ -73,13 +74,16 @@ build-copy)
     [[ -s $res/back.dat ]] || fail "the build made no $res/back.dat"
     ;;
 classic-shim)
-    # What the launcher's --fullscreen does where the system has classic SDL
-    # 1.2 alone: the screen shim preloaded into the plain program, by name,
-    # as the launcher does it.
+    # What the launcher's --fullscreen and --scale=N do where the system has
+    # classic SDL 1.2 alone: the screen shim preloaded into the plain program,
+    # by name, as the launcher does it.
     "$TAVOLIN_SOURCE_DIR/scripts/sdl12-compat.sh" classic 2>"$work/sdl.err" >/dev/null ||
         skip "$(cat "$work/sdl.err")"
+    launcher=$TAVOLIN_BUILD_DIR/run/tavolin2
+    request=fullscreen
+    [[ $check == centred ]] || request=$scale
     variables+=(LD_PRELOAD=tavolin2-screen.so LD_LIBRARY_PATH="$TAVOLIN_BUILD_DIR"
-                TAVOLIN2_SCREEN=fullscreen SDL_VIDEODRIVER=x11)
+                TAVOLIN2_SCREEN=$request SDL_VIDEODRIVER=x11)
     command=(bash -c 'cd "$1" && exec ./tavolin2' - "$TAVOLIN_BUILD_DIR")
     res=$TAVOLIN_BUILD_DIR/res
     [[ -s $res/back.dat ]] || fail "the build made no $res/back.dat"
@@ -125,8 +129,8 @@ else
         pass "every intro pixel is a sharp $scale x $scale block" || fail "the picture is not crisp"
 fi
 
-# Without a window manager the key goes to the window under the pointer,
-# which classic SDL's window, at the screen's corner, need not be.
+# No window manager gives the window the focus here: classic SDL takes none
+# of its own, and the pointer may rest outside a window smaller than the screen.
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool key Escape
 wait_exit "$hang_limit"

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The screen shim (packaging/screen): what TAVOLIN2_SCREEN asks for, the
-// fullscreen factor, the copy itself, and the preloaded shim on SDL's dummy
-// driver - the surface the program draws into stays 320 x 240 while the real
-// screen shows exactly its pixels, each an N x N block, centred on black.
-// ctest preloads the shim; the real screen is read straight from libSDL.
+// fullscreen factor, the copy itself, the bands a flip sends on, the wait it
+// shortens, and the preloaded shim on SDL's dummy driver - the surface the
+// program draws into stays a 320 x 240 16-bit one while the real screen shows
+// exactly its pixels, as SDL converts them, each an N x N block, centred on
+// black. ctest preloads the shim; the real screen is read straight from libSDL
+// (or SDL2's window, where the shim draws into that on sdl12-compat).
 #include "big_screen.h"
 #include "geometry.h"
+#include "sdl2_window.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -13,6 +16,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -110,6 +114,138 @@ TEST(BlowUp, NeverWritesOutsideTheScreen)
                 << "at " << x << ", " << y;
 }
 
+// Each 16-bit pixel looked up once and repeated as 32-bit blocks.
+TEST(BlowUp, LooksEachPixelUpInTheScreensTable)
+{
+    std::vector<std::uint32_t> table(65536);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = 0xff000000u | std::uint32_t(i * 3);
+    const std::array<Uint16, 4> picture = {1, 2, 0xffff, 0x8000}; // 2 x 2
+    std::vector<std::uint32_t> screen(5 * 5, 0xdead);
+    const PixelArea from{reinterpret_cast<std::uint8_t*>(const_cast<Uint16*>(picture.data())), 4, 2,
+                         2};
+    const PixelArea to{reinterpret_cast<std::uint8_t*>(screen.data()), 5 * 4, 5, 5};
+    blow_up(from, 0, 0, 2, 2, to, 2, 1, 0, 2, table.data());
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x) {
+            const bool inside = x >= 1 && y < 4;
+            const std::uint32_t want =
+                inside ? table[picture[std::size_t((y / 2) * 2 + (x - 1) / 2)]] : 0xdead;
+            EXPECT_EQ(screen[std::size_t(y * 5 + x)], want) << "at " << x << ", " << y;
+        }
+}
+
+// Pictures as string art, one character a 16-bit pixel.
+std::vector<Uint16> art(const char* rows)
+{
+    std::vector<Uint16> pixels;
+    for (const char* c = rows; *c != '\0'; ++c)
+        if (*c != '\n' && *c != ' ')
+            pixels.push_back(Uint16(*c));
+    return pixels;
+}
+
+TEST(ChangedBands, EachRunOfChangedRowsIsOneBandAsWideAsItsChanges)
+{
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* now;
+        std::vector<Band> bands;
+    };
+    const char* plain = "......\n"
+                        "......\n"
+                        "......\n"
+                        "......\n";
+    const std::vector<Case> cases = {
+        {"nothing changed", plain, plain, {}},
+        {"one pixel",
+         plain,
+         "......\n"
+         "...x..\n"
+         "......\n"
+         "......\n",
+         {{3, 1, 1, 1}}},
+        {"two rows together, the widest span",
+         plain,
+         "......\n"
+         ".x....\n"
+         "....x.\n"
+         "......\n",
+         {{1, 1, 4, 2}}},
+        {"rows apart are bands apart",
+         plain,
+         "x.....\n"
+         "......\n"
+         "......\n"
+         ".....x\n",
+         {{0, 0, 1, 1}, {5, 3, 1, 1}}},
+        {"everything",
+         plain,
+         "xxxxxx\n"
+         "xxxxxx\n"
+         "xxxxxx\n"
+         "xxxxxx\n",
+         {{0, 0, 6, 4}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Uint16> before = art(c.before), now = art(c.now);
+        const PixelArea a{reinterpret_cast<std::uint8_t*>(before.data()), 12, 6, 4};
+        const PixelArea b{reinterpret_cast<std::uint8_t*>(now.data()), 12, 6, 4};
+        Bands bands{};
+        const int count = changed_bands(a, b, 2, bands);
+        ASSERT_EQ(count, int(c.bands.size())) << c.name;
+        for (int i = 0; i < count; ++i) {
+            const Band& got = bands[std::size_t(i)];
+            const Band& want = c.bands[std::size_t(i)];
+            EXPECT_TRUE(got.x == want.x && got.y == want.y && got.w == want.w && got.h == want.h)
+                << c.name << ", band " << i << ": " << got.x << "," << got.y << " " << got.w << "x"
+                << got.h;
+        }
+    }
+}
+
+// More separate changes than bands: the last band takes in every one left.
+TEST(ChangedBands, PastTheLastBandTheRestIsOneBand)
+{
+    constexpr int w = 4, h = 2 * most_bands + 6;
+    std::vector<Uint16> before(w * h, 0), now(w * h, 0);
+    for (int y = 0; y < h; y += 2)
+        now[std::size_t(y * w + (y / 2) % w)] = 1; // every other row
+    const PixelArea a{reinterpret_cast<std::uint8_t*>(before.data()), w * 2, w, h};
+    const PixelArea b{reinterpret_cast<std::uint8_t*>(now.data()), w * 2, w, h};
+    Bands bands{};
+    ASSERT_EQ(changed_bands(a, b, 2, bands), most_bands);
+    const Band& last = bands[most_bands - 1];
+    EXPECT_EQ(last.y, 2 * (most_bands - 1));
+    EXPECT_EQ(last.y + last.h, h - 1); // through the last changed row
+    EXPECT_EQ(last.x, 0);
+    EXPECT_EQ(last.w, w);
+}
+
+TEST(ShortenedDelay, TakesTheShimsTimeOffTheWaitAndCarriesOnlyTheRounding)
+{
+    struct Case {
+        std::uint32_t ms;
+        long long owed_us;
+        std::uint32_t wait;
+        long long owed_after;
+    };
+    constexpr std::array<Case, 6> cases = {{
+        {40, 0, 40, 0},
+        {40, 2000, 38, 0},
+        {40, 2300, 38, 300},  // waited 0.3 ms short: taken off the next
+        {40, 2700, 37, -300}, // 0.3 ms long: given back
+        {40, 45000, 0, 0},    // a stall is never made up later
+        {40, 40000, 0, 0},
+    }};
+    for (const Case& c : cases) {
+        long long owed = c.owed_us;
+        EXPECT_EQ(shortened_delay(c.ms, owed), c.wait) << c.owed_us;
+        EXPECT_EQ(owed, c.owed_after) << c.owed_us;
+    }
+}
+
 // Through the preloaded shim, on the dummy driver.
 class PreloadedShim : public ::testing::Test {
   protected:
@@ -142,18 +278,47 @@ class PreloadedShim : public ::testing::Test {
     {
         return reinterpret_cast<Uint16*>(static_cast<Uint8*>(s->pixels) + y * s->pitch)[x];
     }
-    // Pixels of the real screen not showing the picture as `scale` x `scale`
-    // blocks at (left, top), or not black around it.
+    // The screen's pixel at (x, y), of 2 or 4 bytes.
+    static Uint32 screen_pixel(SDL_Surface* s, int x, int y)
+    {
+        const Uint8* row = static_cast<Uint8*>(s->pixels) + y * s->pitch;
+        if (s->format->BytesPerPixel == 4)
+            return reinterpret_cast<const Uint32*>(row)[x];
+        return reinterpret_cast<const Uint16*>(row)[x];
+    }
+    // Pixels shown not showing the picture, as SDL converts it to the
+    // screen's format, as `scale` x `scale` blocks at (left, top), or not black
+    // around it. What is shown is the 1.2 screen's pixels, or on sdl12-compat
+    // rendering in software SDL2's window's, where the shim draws.
     static int wrong_pixels(SDL_Surface* screen, SDL_Surface* picture, int scale, int left, int top)
     {
+        PixelArea shown = {static_cast<std::uint8_t*>(screen->pixels), screen->pitch, screen->w,
+                           screen->h};
+        sdl2_window_showing(screen, shown);
+        const int bytes = screen->format->BytesPerPixel;
+        SDL_Surface* seen = SDL_ConvertSurface(picture, screen->format, SDL_SWSURFACE);
         int wrong = 0;
         for (int y = 0; y < screen->h; ++y)
             for (int x = 0; x < screen->w; ++x) {
                 const int px = (x - left) / scale, py = (y - top) / scale;
                 const bool inside = x >= left && y >= top && px < picture->w && py < picture->h;
-                wrong += pixel(screen, x, y) != (inside ? pixel(picture, px, py) : 0);
+                Uint32 got = 0;
+                std::memcpy(&got, shown.pixels + y * shown.pitch + x * bytes, std::size_t(bytes));
+                wrong += got != (inside ? screen_pixel(seen, px, py) : 0);
             }
+        SDL_FreeSurface(seen);
         return wrong;
+    }
+    // The intro's own mode: 16 bits, 5-6-5, whatever the screen's depth.
+    static void expect_intro_format(SDL_Surface* picture)
+    {
+        EXPECT_EQ(picture->w, 320);
+        EXPECT_EQ(picture->h, 240);
+        EXPECT_EQ(picture->format->BitsPerPixel, 16);
+        EXPECT_EQ(picture->format->Rmask, 0xf800u);
+        EXPECT_EQ(picture->format->Gmask, 0x07e0u);
+        EXPECT_EQ(picture->format->Bmask, 0x001fu);
+        EXPECT_EQ(picture->pitch, 640);
     }
 
     SDL_Surface* (*real_video_surface)() = nullptr;
@@ -174,20 +339,24 @@ TEST_F(PreloadedShim, AWindowScaledShowsEveryFlipAndUpdateExactly)
     ASSERT_NE(picture, nullptr) << SDL_GetError();
     SDL_Surface* screen = real_video_surface();
     ASSERT_NE(screen, picture);
-    EXPECT_EQ(picture->w, window_width);
-    EXPECT_EQ(picture->h, window_height);
     EXPECT_EQ(screen->w, 960);
     EXPECT_EQ(screen->h, 720);
     EXPECT_EQ(SDL_GetVideoSurface(), picture);
-    // The picture takes the screen's pixel format, so the program's blits and
-    // colours are what they would be on the screen itself.
-    EXPECT_EQ(picture->format->BitsPerPixel, screen->format->BitsPerPixel);
-    EXPECT_EQ(picture->format->Rmask, screen->format->Rmask);
-    EXPECT_EQ(picture->format->Gmask, screen->format->Gmask);
-    EXPECT_EQ(picture->format->Bmask, screen->format->Bmask);
-    EXPECT_EQ(picture->pitch, 640);
+    // The program's blits and colours are what they are in its own mode.
+    expect_intro_format(picture);
 
     paint(picture, 0);
+    ASSERT_EQ(SDL_Flip(picture), 0);
+    EXPECT_EQ(wrong_pixels(screen, picture, 3, 0, 0), 0);
+
+    // A flip sends on only what changed; changed back, it shows again.
+    pixel(picture, 0, 0) ^= 0xffff;
+    pixel(picture, 319, 120) ^= 0x1234;
+    for (int x = 40; x < 60; ++x)
+        pixel(picture, x, 239) = Uint16(x);
+    ASSERT_EQ(SDL_Flip(picture), 0);
+    EXPECT_EQ(wrong_pixels(screen, picture, 3, 0, 0), 0);
+    pixel(picture, 0, 0) ^= 0xffff;
     ASSERT_EQ(SDL_Flip(picture), 0);
     EXPECT_EQ(wrong_pixels(screen, picture, 3, 0, 0), 0);
 
@@ -225,7 +394,7 @@ TEST_F(PreloadedShim, FullscreenCentresTheLargestMultipleOnBlack)
     }
     EXPECT_EQ(screen->w, desktop_w);
     EXPECT_EQ(screen->h, desktop_h);
-    EXPECT_NE(screen->flags & SDL_FULLSCREEN, 0u);
+    expect_intro_format(picture);
     const int scale = fullscreen_scale(desktop_w, desktop_h, window_width, window_height);
     paint(picture, 77);
     ASSERT_EQ(SDL_Flip(picture), 0);

@@ -60,8 +60,11 @@ shim_exports=$(sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/s/^[[:space:]]*\[ 
     fail "the shim's exports differ from the real DLL's: $(comm -3 <(echo "$real_exports") <(echo "$shim_exports") | tr -s '\n\t' '  ')"
 forwarded=$(grep -c 'Forwarder RVA -- libSDL-1-2-0-base\.' <<<"$shim" || true)
 wrapped=$(($(wc -l <<<"$real_exports") - forwarded))
-[[ $wrapped -eq 6 ]] && pass "the shim wraps 6 calls and forwards $forwarded" ||
-    fail "the shim wraps $wrapped calls, want 6 ($forwarded forwarded)"
+# As many as the build's list names (cmake/windows-exe.cmake).
+listed=$(sed -n '/^set(wrapped/,/)/p' "$TAVOLIN_SOURCE_DIR/cmake/windows-exe.cmake" |
+    tr -d '()' | tr -s ' \n' '\n' | grep -c '^SDL_')
+[[ $wrapped -eq $listed ]] && pass "the shim wraps $listed calls and forwards $forwarded" ||
+    fail "the shim wraps $wrapped calls, want $listed ($forwarded forwarded)"
 
 # Every DLL imported by the program or a shipped DLL is shipped, unless it is
 # one of Windows' own.

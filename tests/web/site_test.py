@@ -24,6 +24,22 @@
                            plays with sound, fullscreen, asks for landscape and
                            keeps the screen awake until the page is hidden or
                            the intro ends
+  site_test.py ratios      at device-pixel ratios 1 to 4 on phones, tablets and
+                           desktop windows (Chromium's emulation; Firefox's
+                           ratio preference; WebKitGTK's GDK_SCALE) the poster
+                           and a frame held still are N x N blocks, centred
+  site_test.py keyboard    Tab and Shift+Tab go between the buttons with a
+                           ring of focus and start nothing; Space and Enter
+                           do what the focused button says
+  site_test.py gestures    a double-click on Play starts it once, windowed; a
+                           click while the site loads starts it once loaded
+  site_test.py again       after ESC the landing comes back and the intro plays
+                           again from its first frame and sample, twice
+  site_test.py notice      the sound notice stands beside the picture
+  site_test.py silent      (Firefox only) with no sound server the page says
+                           once that it plays without music
+  site_test.py axe         axe-core finds nothing while loading, on the
+                           landing page and after the end
 A second argument names the engine: chromium (the default), firefox or
 webkit; standalone, pixels, screens and phone are Chromium's alone.
 Reads the site from TAVOLIN_WEB_PAGE (tests/web/build_test.sh makes it).
@@ -677,7 +693,7 @@ def grid_faults(b, region, element, picture, bands):
     across the whole picture."""
     ratio = b.evaluate("devicePixelRatio")
     want = largest(b)
-    inner = b.evaluate("[innerWidth, innerHeight]")
+    stage = rect(b, "#stage")
     left, top, w, h = (v * ratio for v in rect(b, element))
     wrong = []
     if max(abs(v - round(v)) for v in (left, top, w, h)) > 0.02:
@@ -686,7 +702,7 @@ def grid_faults(b, region, element, picture, bands):
     if (round(w), round(h)) != (320 * want, 240 * want):
         wrong.append("%.2f x %.2f device pixels, not %d x" % (w, h, want))
         return wrong
-    room = (int(inner[0] * ratio + 0.01) - 320 * want, int(inner[1] * ratio + 0.01) - 240 * want)
+    room = (int(stage[2] * ratio + 0.01) - 320 * want, int(stage[3] * ratio + 0.01) - 240 * want)
     if abs(2 * left - room[0]) > 1 or abs(2 * top - room[1]) > 1:
         wrong.append("at (%d, %d), not centred in (%d, %d) to spare" % ((left, top) + room))
     n = want
@@ -771,7 +787,19 @@ def test_ratios_chromium(b, base):
 def test_ratios_window(b, base, ratio):
     """One ratio an engine was started with, in windows of a few sizes."""
     def settle(size):
-        b.set_viewport(int(size[0] / ratio), int(size[1] / ratio))
+        w, h = int(size[0] / ratio), int(size[1] / ratio)
+        if ratio == int(ratio):
+            b.set_viewport(w, h)
+            return
+        # A window's frame in whole device pixels cannot always leave a
+        # page of whole CSS pixels: near is as good, as the sweep expects the
+        # multiple the page's own size gives.
+        inner = b.evaluate("[innerWidth, innerHeight]")
+        outer = b.command("GetWindowRect", {})
+        b.command("SetWindowRect", {"width": outer["width"] + w - inner[0],
+                                    "height": outer["height"] + h - inner[1]})
+        b.wait_for("Math.abs(innerWidth - %d) <= 2 && Math.abs(innerHeight - %d) <= 2"
+                   % (w, h), timeout=3, fail=False)
 
     wait_ready(b, base)
     # Firefox takes the nearest ratio of 60 / k (its units): 1.7647 for 1.75.
@@ -992,11 +1020,59 @@ def test_notice(b, base):
     check(covered == [], "the sound notice shows beside the picture, not on it (%s)" % covered)
 
 
+# ---------------------------------------------------------------------------
+# axe
+
+def axe_source():
+    """axe-core's script, from the cache make test's set-up fills
+    (scripts/npm-deps.sh); skips where it is not there."""
+    script = os.path.join(os.environ["TAVOLIN_SOURCE_DIR"], "scripts", "npm-deps.sh")
+    if not os.path.isfile(script):
+        browser.skip("no scripts/npm-deps.sh to find axe-core with")
+    found = subprocess.run(["bash", script, "--cached", "axe-core"], capture_output=True,
+                           text=True)
+    if found.returncode != 0:
+        browser.skip("axe-core is not installed (make test's set-up, scripts/npm-deps.sh "
+                     "axe-core): %s" % found.stderr.strip())
+    with open(os.path.join(found.stdout.strip(), "node_modules", "axe-core", "axe.min.js"),
+              encoding="utf-8") as f:
+        return f.read()
+
+
+def violations(b, source):
+    """axe-core's violations on the page as it is: [rule, [element, ...]] each."""
+    b.evaluate(source + ";0")
+    return b.evaluate("axe.run(document, {resultTypes: ['violations']}).then(function (r) {"
+                      " return r.violations.map(function (v) { return [v.id,"
+                      " v.nodes.map(function (n) { return n.target.join(' '); })]; }); })")
+
+
+def test_axe(b, base):
+    source = axe_source()
+    total = sum(os.path.getsize(os.path.join(SITE, n)) for n in FETCHED)
+    url, _ = serve_site(rate=total // 16)
+    b.open(url)
+    check(b.evaluate("document.getElementById('card').textContent").startswith("Loading"),
+          "the page is loading")
+    found = violations(b, source)
+    check(found == [], "axe-core finds nothing while the page loads (%s)" % found)
+    wait_ready(b, base)
+    found = violations(b, source)
+    check(found == [], "nor on the landing page (%s)" % found)
+    count_flips(b)
+    b.press("Enter")
+    b.wait_for("flips > 10", timeout=60)
+    b.press("Escape")
+    b.wait_for("exits.length > 0 && !document.getElementById('landing').hidden", timeout=60)
+    found = violations(b, source)
+    check(found == [], "nor after the end (%s)" % found)
+
+
 TESTS = {"landing": test_landing, "progress": test_progress, "fullscreen": test_fullscreen,
          "standalone": test_standalone, "pixels": test_pixels, "screens": test_screens,
          "phone": test_phone, "ratios": test_ratios_chromium, "keyboard": test_keyboard,
          "gestures": test_gestures, "again": test_again, "silent": test_silent,
-         "notice": test_notice}
+         "notice": test_notice, "axe": test_axe}
 
 
 def main():

@@ -795,6 +795,8 @@ def test_ratios_window(b, base, ratio):
         # page of whole CSS pixels: near is as good, as the sweep expects the
         # multiple the page's own size gives.
         inner = b.evaluate("[innerWidth, innerHeight]")
+        if abs(inner[0] - w) <= 2 and abs(inner[1] - h) <= 2:
+            return
         outer = b.command("GetWindowRect", {})
         b.command("SetWindowRect", {"width": outer["width"] + w - inner[0],
                                     "height": outer["height"] + h - inner[1]})
@@ -1101,8 +1103,8 @@ def main():
         for ratio in RATIOS if engine == "firefox" else WEBKIT_SCALES:
             # An X screen with room for the larger window and the frame
             # around it.
-            with browser.start(engine, *DEVICE_WINDOWS[0], screen=(2560, 1600),
-                               ratio=ratio) as b:
+            with browser.start(engine, *(int(v / ratio) for v in DEVICE_WINDOWS[0]),
+                               screen=(2560, 1600), ratio=ratio) as b:
                 test_ratios_window(b, base, ratio)
     elif sys.argv[1] == "silent":
         if engine != "firefox":

@@ -157,8 +157,9 @@ ENGINES = ("chromium", "firefox", "webkit")
 class Driver:
     """One browser with one page. Each engine gives open(url), evaluate(js)
     (the value of an expression, a promise awaited), click(x, y) and
-    double_click(x, y) at a point of the page, press(key), screenshot() (PNG,
-    in device pixels), set_viewport(width, height) in CSS pixels and close();
+    double_click(x, y) at a point of the page, press(key, shift=False),
+    screenshot() (PNG, in device pixels), set_viewport(width, height) in CSS
+    pixels and close();
     the rest is built on those. start()'s screen is the size fullscreen takes."""
     engine = ""
 
@@ -190,15 +191,16 @@ class Driver:
         self.close()
 
 
-def start(engine="chromium", width=1280, height=960, screen=None):
+def start(engine="chromium", width=1280, height=960, screen=None, **options):
     """The engine's browser showing a width x height page; skips (exit 77)
-    where the engine is not installed."""
+    where the engine is not installed. options go to Firefox's and WebKit's
+    drivers (webdriver.py)."""
     if engine == "chromium":
         flags = ("--screen-info={%dx%d}" % screen,) if screen else ()
         return Browser(width, height, extra_flags=flags)
     import webdriver
     return {"firefox": webdriver.Firefox, "webkit": webdriver.WebKit}[engine](
-        width, height, screen)
+        width, height, screen, **options)
 
 
 # ---------------------------------------------------------------------------
@@ -396,14 +398,24 @@ class Browser(Driver):
         else:
             self.call("Target.closeTarget", targetId=self.cover)
 
-    KEYS = {"Escape": 27, "a": 65, " ": 32, "Enter": 13, "ArrowLeft": 37, "q": 81}
+    KEYS = {"Escape": 27, "a": 65, " ": 32, "Enter": 13, "ArrowLeft": 37, "q": 81, "Tab": 9,
+            "Shift": 16}
 
-    def press(self, key):
-        code = {"Escape": "Escape", " ": "Space", "Enter": "Enter",
-                "ArrowLeft": "ArrowLeft"}.get(key, "Key" + key.upper())
-        text = key if len(key) == 1 else ""
+    def press(self, key, shift=False):
+        """A key's press and release; with shift, Shift held around it."""
+        code = {"Escape": "Escape", " ": "Space", "Enter": "Enter", "Tab": "Tab",
+                "ArrowLeft": "ArrowLeft", "Shift": "ShiftLeft"}.get(key, "Key" + key.upper())
+        # Enter types a carriage return, as a keyboard's does: a focused
+        # button takes it as a click.
+        text = key if len(key) == 1 else "\r" if key == "Enter" else ""
+        if shift:
+            self.call("Input.dispatchKeyEvent", session=True, type="rawKeyDown", key="Shift",
+                      code="ShiftLeft", windowsVirtualKeyCode=16, modifiers=8)
         for kind in ("keyDown", "keyUp"):
             self.call("Input.dispatchKeyEvent", session=True,
                       type=kind if text or kind == "keyUp" else "rawKeyDown", key=key,
                       code=code, text=text if kind == "keyDown" else "",
-                      windowsVirtualKeyCode=self.KEYS[key])
+                      windowsVirtualKeyCode=self.KEYS[key], modifiers=8 if shift else 0)
+        if shift:
+            self.call("Input.dispatchKeyEvent", session=True, type="keyUp", key="Shift",
+                      code="ShiftLeft", windowsVirtualKeyCode=16)

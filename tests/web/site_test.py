@@ -24,6 +24,22 @@
                            plays with sound, fullscreen, asks for landscape and
                            keeps the screen awake until the page is hidden or
                            the intro ends
+  site_test.py ratios      at device-pixel ratios 1 to 4 on phones, tablets and
+                           desktop windows (Chromium's emulation; Firefox's
+                           ratio preference; WebKitGTK's GDK_SCALE) the poster
+                           and a frame held still are N x N blocks, centred
+  site_test.py keyboard    Tab and Shift+Tab go between the buttons with a
+                           ring of focus and start nothing; Space and Enter
+                           do what the focused button says
+  site_test.py gestures    a double-click on Play starts it once, windowed; a
+                           click while the site loads starts it once loaded
+  site_test.py again       after ESC the landing comes back and the intro plays
+                           again from its first frame and sample, twice
+  site_test.py notice      the sound notice stands beside the picture
+  site_test.py silent      (Firefox only) with no sound server the page says
+                           once that it plays without music
+  site_test.py axe         axe-core finds nothing while loading, on the
+                           landing page and after the end
 A second argument names the engine: chromium (the default), firefox or
 webkit; standalone, pixels, screens and phone are Chromium's alone.
 Reads the site from TAVOLIN_WEB_PAGE (tests/web/build_test.sh makes it).
@@ -34,6 +50,8 @@ import functools
 import http.server
 import os
 import re
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -566,9 +584,493 @@ def test_phone(b, base):
     check(b.evaluate(HELD) == [False, False], "at the end the screen may sleep again")
 
 
+# ---------------------------------------------------------------------------
+# ratios
+
+# The device-pixel ratios screens ship with, and where each engine can take
+# one: Chromium emulates any on phones, tablets and desktop windows; Firefox
+# takes one from a preference at its start; WebKitGTK on X11 takes whole
+# ones from GDK_SCALE.
+RATIOS = (1, 1.25, 1.5, 1.75, 2, 2.25, 2.5, 3, 4)
+# CSS pixels, and whether a touch screen: phones and tablets both ways up,
+# desktop windows.
+VIEWPORTS = (((390, 844), True), ((844, 390), True), ((820, 1180), True),
+             ((1180, 820), True), ((1280, 800), False), ((1001, 701), False))
+WEBKIT_SCALES = (1, 2, 3)
+# Windows in device pixels for the engines whose screenshot is the whole page
+# (their CSS size is this over the ratio): a screenshot of a few million
+# pixels at every ratio, the picture 4 x and 3 x with room around it.
+DEVICE_WINDOWS = ((1400, 1060), (1000, 1250))
+
+
+def screen_rows(data):
+    """A screenshot's rows as RGB, unpacked by ImageMagick (scripts/packages-test.txt):
+    in C, where browser.png_rgb takes seconds for a screenshot of millions of
+    pixels."""
+    width = struct.unpack(">I", data[16:20])[0]
+    if not shutil.which("convert"):
+        return browser.png_rgb(data)[2]
+    raw = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=data,
+                         capture_output=True, check=True).stdout
+    return [raw[k:k + 3 * width] for k in range(0, len(raw), 3 * width)]
+
+
+# A mark in the page's top left corner, for finding the page on the X screen.
+MARK = (1, 254, 3)
+MARK_SHOWN = """(function () { var m = document.createElement('div'); m.id = 'mark';
+  m.style.cssText = 'position: fixed; left: 0; top: 0; width: 6px; height: 6px;'
+    + ' z-index: 9; background: rgb(%d, %d, %d)'; document.body.appendChild(m); })()""" % MARK
+
+
+class Region:
+    """Device pixels of the page, from its top left corner: Chromium's
+    screenshot clipped there; WebKit's X screen (its WebDriver screenshot
+    takes a minute on a loaded machine), found by a mark in the page's
+    corner; Firefox's screenshot. fresh() drops the one last taken."""
+
+    def __init__(self, b):
+        self.b = b
+        self.shot = None
+
+    def fresh(self):
+        self.shot = None
+
+    def x_screen(self):
+        """The X screen's rows from the page's top left corner on."""
+        self.b.evaluate(MARK_SHOWN)
+        wait_painted(self.b)
+        width, height = self.b.x_screen_size
+        raw = subprocess.run(["import", "-display", self.b.display, "-window", "root",
+                              "-depth", "8", "rgb:-"], capture_output=True, check=True).stdout
+        self.b.evaluate("document.getElementById('mark').remove()")
+        at = raw.find(bytes(MARK) * 6)
+        while at >= 0 and at % 3:
+            at = raw.find(bytes(MARK) * 6, at + 1)
+        if at < 0:
+            raise RuntimeError("no mark of the page's corner on the X screen")
+        x, y = at // 3 % width, at // 3 // width
+        return [raw[3 * (width * k + x):3 * (width * (k + 1))] for k in range(y, height)]
+
+    def rows(self, x, y, w, h):
+        ratio = self.b.evaluate("devicePixelRatio")
+        if self.b.engine != "chromium":
+            if self.shot is None:
+                self.shot = self.x_screen() if self.b.engine == "webkit" else \
+                    screen_rows(self.b.screenshot())
+            shot, ox, oy = self.shot, 0, 0
+        else:
+            # A clip's corner at a multiple of 4 CSS pixels lies on a whole
+            # device pixel at every ratio swept.
+            inner = self.b.evaluate("[innerWidth, innerHeight]")
+            cx, cy = (int(v / ratio // 4 * 4) for v in (x, y))
+            clip = {"x": cx, "y": cy, "width": min(inner[0] - cx, (x + w) / ratio - cx + 1),
+                    "height": min(inner[1] - cy, (y + h) / ratio - cy + 1), "scale": 1}
+            shot = screen_rows(base64.b64decode(self.b.call(
+                "Page.captureScreenshot", session=True, format="png", optimizeForSpeed=True,
+                clip=clip)["data"]))
+            ox, oy = round(cx * ratio), round(cy * ratio)
+        return [line[3 * (x - ox):3 * (x - ox + w)] for line in shot[y - oy:y - oy + h]]
+
+
+def busiest(picture, across):
+    """The pair of rows (across) or columns with the most changes of colour
+    along them: where a wrong block shows."""
+    def at(x, y):
+        return picture[3 * (320 * y + x):3 * (320 * y + x) + 3]
+    if across:
+        return max(range(239), key=lambda y: sum(at(x, y) != at(x - 1, y) for x in range(1, 320)))
+    return max(range(319), key=lambda x: sum(at(x, y) != at(x, y - 1) for y in range(1, 240)))
+
+
+def grid_faults(b, region, element, picture, bands):
+    """What is wrong with the element as the picture in N x N device-pixel
+    blocks on the device-pixel grid, N the largest that fits, centred on
+    whole device pixels: read in a band of two rows and one of two columns
+    across the whole picture."""
+    ratio = b.evaluate("devicePixelRatio")
+    want = largest(b)
+    stage = rect(b, "#stage")
+    left, top, w, h = (v * ratio for v in rect(b, element))
+    wrong = []
+    if max(abs(v - round(v)) for v in (left, top, w, h)) > 0.02:
+        wrong.append("at (%.3f, %.3f) sized %.3f x %.3f device pixels" % (left, top, w, h))
+    left, top = round(left), round(top)
+    if (round(w), round(h)) != (320 * want, 240 * want):
+        wrong.append("%.2f x %.2f device pixels, not %d x" % (w, h, want))
+        return wrong
+    room = (int(stage[2] * ratio + 0.01) - 320 * want, int(stage[3] * ratio + 0.01) - 240 * want)
+    if abs(2 * left - room[0]) > 1 or abs(2 * top - room[1]) > 1:
+        wrong.append("at (%d, %d), not centred in (%d, %d) to spare" % ((left, top) + room))
+    n = want
+
+    def pixel(x, y):
+        return picture[3 * (320 * y + x):3 * (320 * y + x) + 3]
+    row, column = bands
+    got = region.rows(left, top + row * n, 320 * n, 2 * n)
+    for k, line in enumerate(got):
+        if line != b"".join(pixel(x, row + k // n) * n for x in range(320)):
+            wrong.append("device row %d of intro row %d is not 320 blocks of %d"
+                         % (k % n, row + k // n, n))
+            break
+    got = region.rows(left + column * n, top, 2 * n, 240 * n)
+    for k, line in enumerate(got):
+        if line != pixel(column, k // n) * n + pixel(column + 1, k // n) * n:
+            wrong.append("intro columns %d and %d are not blocks of %d at device row %d"
+                         % (column, column + 1, n, k))
+            break
+    if len(got) != 240 * n:
+        wrong.append("the screenshot holds %d of the %d rows" % (len(got), 240 * n))
+    return wrong
+
+
+def sweep(b, cases, element, picture, settle):
+    """Each case's faults (settle(case) sets the screen up), none where all
+    is well."""
+    region, bands = Region(b), (busiest(picture, True), busiest(picture, False))
+    found = []
+    for case in cases:
+        settle(case)
+        wait_painted(b)
+        region.fresh()
+        wrong = grid_faults(b, region, element, picture, bands)
+        if wrong:
+            found.append("%s: %s" % (case, "; ".join(wrong)))
+    return found
+
+
+def start_and_hold(b):
+    """Starts the intro with a key, holds a frame still and returns it."""
+    count_flips(b)
+    b.press("Enter")
+    b.wait_for("flips > 50", timeout=60)
+    b.evaluate("Module.delayOverride = 3600000; window.held = flips + 1")
+    b.wait_for("flips >= held", timeout=10)
+    wait_painted(b)
+    return rgb(canvas_pixels(b, "#screen"))
+
+
+def poster_picture():
+    return rgb(web_test.widened(web_test.native_frames((528,))[528]))
+
+
+def test_ratios_chromium(b, base):
+    """Every ratio on phones, tablets and desktop windows, in one browser:
+    the poster across all of them, then a frame held still across all."""
+    cases = [(ratio, size, touch) for ratio in RATIOS for size, touch in VIEWPORTS]
+
+    def settle(case):
+        ratio, (w, h), touch = case
+        b.emulate(w, h, ratio, touch)
+        b.wait_for("innerWidth == %d && innerHeight == %d && devicePixelRatio == %s"
+                   % (w, h, ratio), timeout=10)
+
+    b.open(base)
+    b.wait_for("document.getElementById('card').textContent.indexOf('to start') > 0",
+               timeout=120)
+    b.evaluate(web_test.HELPERS)
+    b.evaluate("document.getElementById('landing').style.visibility = 'hidden'")
+    found = sweep(b, cases, "#poster", poster_picture(), settle)
+    check(found == [], "the poster is whole blocks of device pixels at %d ratios and "
+          "viewports (%s)" % (len(cases), found))
+    b.evaluate("document.getElementById('landing').style.visibility = ''")
+    settle((1, (1280, 800), False))
+    frame = start_and_hold(b)
+    found = sweep(b, cases, "#screen", frame, settle)
+    check(found == [], "the playing canvas is whole blocks of device pixels at %d ratios "
+          "and viewports (%s)" % (len(cases), found))
+
+
+def test_ratios_window(b, base, ratio):
+    """One ratio an engine was started with, in windows of a few sizes."""
+    def settle(size):
+        w, h = int(size[0] / ratio), int(size[1] / ratio)
+        if ratio == int(ratio):
+            b.set_viewport(w, h)
+            return
+        # A window's frame in whole device pixels cannot always leave a
+        # page of whole CSS pixels: near is as good, as the sweep expects the
+        # multiple the page's own size gives.
+        inner = b.evaluate("[innerWidth, innerHeight]")
+        if abs(inner[0] - w) <= 2 and abs(inner[1] - h) <= 2:
+            return
+        outer = b.command("GetWindowRect", {})
+        b.command("SetWindowRect", {"width": outer["width"] + w - inner[0],
+                                    "height": outer["height"] + h - inner[1]})
+        b.wait_for("Math.abs(innerWidth - %d) <= 2 && Math.abs(innerHeight - %d) <= 2"
+                   % (w, h), timeout=3, fail=False)
+
+    wait_ready(b, base)
+    # Firefox takes the nearest ratio of 60 / k (its units): 1.7647 for 1.75.
+    got = b.evaluate("devicePixelRatio")
+    check(abs(got - ratio) < 0.05, "the engine runs at ratio %s (%s)" % (ratio, got))
+    b.evaluate("document.getElementById('landing').style.visibility = 'hidden'")
+    found = sweep(b, DEVICE_WINDOWS, "#poster", poster_picture(), settle)
+    check(found == [], "at ratio %s the poster is whole blocks of device pixels (%s)"
+          % (ratio, found))
+    b.evaluate("document.getElementById('landing').style.visibility = ''")
+    frame = start_and_hold(b)
+    found = sweep(b, DEVICE_WINDOWS, "#screen", frame, settle)
+    check(found == [], "at ratio %s the playing canvas is whole blocks of device pixels (%s)"
+          % (ratio, found))
+
+
+# ---------------------------------------------------------------------------
+# keyboard
+
+def focus_ring(b):
+    """The focused element's id, and whether it shows a ring of focus."""
+    return b.evaluate("(function () { var e = document.activeElement,"
+                      " s = getComputedStyle(e); return [e.id, e.matches(':focus-visible')"
+                      " && s.outlineStyle != 'none' && parseFloat(s.outlineWidth) >= 2]; })()")
+
+
+def test_keyboard(b, base):
+    # WebKitWebDriver sends Shift+Tab as a key the page sees as "Unidentified"
+    # (GTK's ISO_Left_Tab, which it does not name): there Tab alone is tried.
+    shifts = (False, False) if b.engine == "webkit" else (False, False, True, False)
+    if b.engine == "webkit":
+        print("note: WebKitWebDriver cannot send Shift+Tab; Tab alone is tried")
+    for button, key in (("play", " "), ("fullscreen", "Enter")):
+        wait_ready(b, base)
+        count_flips(b)
+        path = []
+        for shift in shifts:
+            b.press("Tab", shift=shift)
+            path.append(focus_ring(b))
+        check(path == [["play", True], ["fullscreen", True], ["play", True],
+                       ["fullscreen", True]][:len(shifts)], "Tab and Shift+Tab go between "
+              "Play and Play fullscreen, each with a ring of focus (%s)" % path)
+        check(b.evaluate("flips") == 0 and shown(b, "#landing"), "and start nothing")
+        if button == "play" and b.engine == "webkit":
+            b.evaluate("document.getElementById('play').focus()")
+        elif button == "play":
+            b.press("Tab", shift=True)
+        b.press(key)
+        b.wait_for("flips > 10", timeout=60)
+        check(b.evaluate("!!document.fullscreenElement") == (button == "fullscreen")
+              and not shown(b, "#landing"), "%r on %s starts it %s" % (
+                  key, button, "fullscreen" if button == "fullscreen" else "windowed"))
+    # Any other key starts it, as before, focus or none.
+    wait_ready(b, base)
+    count_flips(b)
+    b.press("Tab")
+    b.press("a")
+    b.wait_for("flips > 10", timeout=60)
+    check(not shown(b, "#landing"), "another key starts it with a button focused")
+
+
+# ---------------------------------------------------------------------------
+# gestures
+
+def watch_mains(b):
+    b.evaluate("window.mains = 0; var callMain = Module.callMain;"
+               " Module.callMain = function (a) { ++mains; return callMain(a); };")
+
+
+def test_gestures(b, base):
+    wait_ready(b, base)
+    count_flips(b)
+    watch_mains(b)
+    b.double_click(*b.centre("#play"))
+    b.wait_for("flips > 10", timeout=60)
+    check(b.evaluate("[mains, !!document.fullscreenElement]") == [1, False],
+          "a double-click on Play starts it once, windowed ([starts, fullscreen]: %s)"
+          % b.evaluate("[mains, !!document.fullscreenElement]"))
+    check(frames_go_on(b), "and it plays on")
+
+    # Slowed down to some seconds, the click lands while the files load.
+    total = sum(os.path.getsize(os.path.join(SITE, n)) for n in FETCHED)
+    url, _ = serve_site(rate=total // 16)
+    b.open(url)
+    said = b.evaluate("document.getElementById('card').textContent")
+    check(said.startswith("Loading"), "the page is still loading: %r" % said)
+    count_flips(b)
+    b.click_element("#play")
+    said = b.evaluate("document.getElementById('card').textContent")
+    check("will start" in said and said.startswith("Loading"), "a click while it loads "
+          "is taken: the page says it will start (%r)" % said)
+    b.wait_for("flips > 10", timeout=120)
+    check(not shown(b, "#landing") and frames_go_on(b), "it starts once loaded")
+    context = b.wait_for("Module.webAudio && Module.webAudio.context.state == 'running' "
+                         "&& Module.webAudio.context.state", timeout=20, fail=False)
+    check(context == "running", "with the sound the early click allowed (%s)" % context)
+
+
+# ---------------------------------------------------------------------------
+# again
+
+def first_sounds(b, buffers):
+    b.evaluate("window.kept = []; window.first = null; window.flips = 0;"
+               " Module.onFrame = function (f) { if (!first) first = new Uint8Array(f);"
+               " ++flips; };"
+               " Module.onAudio = function (s) { if (kept.length < %d)"
+               " kept.push(new Int16Array(s)); };" % buffers)
+
+
+def test_again(b, base):
+    buffers = 8
+    native = web_test.native_frames((0,))[0]
+    with tempfile.TemporaryDirectory(prefix="tavolin2-mix.") as out:
+        subprocess.run([os.environ["TAVOLIN_NATIVE_MIX"], os.environ["TAVOLIN_RES_DIR"]
+                        + "/zozom.xm", out + "/mix", str(buffers * 1024)], check=True,
+                       stderr=subprocess.DEVNULL)
+        with open(out + "/mix", "rb") as f:
+            native_mix = web_test.samples(f.read())
+    compat = web_test.not_classic()
+    wait_ready(b, base)
+    footer = b.evaluate("document.querySelector('.keys').textContent")
+    for viewing in (1, 2):
+        first_sounds(b, buffers)
+        b.click()
+        b.wait_for("flips > 20 && kept.length == %d" % buffers, timeout=60)
+        frame = web_test.bytes_of(b, "first")
+        check(frame == native or compat and web_test.within_one(frame, native),
+              "viewing %d starts at the intro's first frame" % viewing)
+        context = b.wait_for("Module.webAudio.context.state == 'running' && 'running'",
+                             timeout=20, fail=False)
+        check(context == "running", "viewing %d plays its music" % viewing)
+        mixed = web_test.samples(base64.b64decode(b.evaluate("""(function () {
+          var all = new Int16Array(kept.length * kept[0].length);
+          kept.forEach(function (k, i) { all.set(k, i * k.length); });
+          return b64(new Uint8Array(all.buffer)); })()""")))
+        n = min(len(mixed), len(native_mix))
+        check(compat or n > buffers * 1024 and mixed[:n] == native_mix[:n],
+              "viewing %d's music starts at the song's start" % viewing)
+        b.press("Escape")
+        said = b.wait_for("!document.getElementById('landing').hidden && document"
+                          ".getElementById('card').textContent.indexOf('again') > 0 &&"
+                          " document.getElementById('card').textContent", timeout=60)
+        check(said == "The intro has ended. Click or press a key to play it again.",
+              "after viewing %d the page offers another: %r" % (viewing, said))
+        wait_painted(b)
+        seen = [shown(b, e) for e in ("#poster", "#play", "#landing", "#sound")]
+        check(seen == [True, True, True, False], "with the poster, Play and no sound "
+              "notice (poster, Play, landing, notice shown: %s)" % seen)
+        check(b.evaluate("document.querySelector('.keys').textContent") == footer
+              and b.evaluate("location.href") == base, "without a reload, the footer as "
+              "it was")
+
+
+# ---------------------------------------------------------------------------
+# silent
+
+WATCH_NOTICE = """
+window.noticesSaid = [];
+new MutationObserver(function () {
+  var n = document.getElementById('sound');
+  var said = n.hidden ? '' : n.textContent;
+  if (said && said !== noticesSaid[noticesSaid.length - 1]) noticesSaid.push(said);
+}).observe(document.getElementById('sound'), {attributes: true, childList: true,
+                                              characterData: true, subtree: true});
+"""
+NO_OUTPUT = "no sound output: playing without music"
+
+
+def overlap(a, b):
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
+def test_silent(b, base):
+    """Firefox with no sound server for it: no AudioContext ever runs."""
+    wait_ready(b, base)
+    b.evaluate(WATCH_NOTICE)
+    count_flips(b)
+    b.click()
+    b.wait_for("flips > 10", timeout=60)
+    said = b.wait_for("noticesSaid.length > 0 && noticesSaid", timeout=30, fail=False)
+    check(said == [NO_OUTPUT], "with no sound output the page says so (%s)" % said)
+    check(not overlap(rect(b, "#sound"), rect(b, "#screen")), "beside the picture (%s, %s)"
+          % (rect(b, "#sound"), rect(b, "#screen")))
+    b.click(5, 5)
+    b.wait_for("document.getElementById('sound').hidden", timeout=30)
+    check(frames_go_on(b) and b.evaluate("noticesSaid") == [NO_OUTPUT], "once, asking for "
+          "no click, and plays on (%s)" % b.evaluate("noticesSaid"))
+
+
+# ---------------------------------------------------------------------------
+# notice
+
+# Where the picture leaves room around it the sound notice goes there.
+NOTICE_SCREENS = (((1280, 800), 1.5, False), ((1280, 800), 2, False), ((844, 390), 3, True),
+                  ((390, 844), 3, True), ((1000, 700), 1, False))
+
+
+def test_notice(b, base):
+    wait_ready(b, base)
+    count_flips(b)
+    # Started by ESC, the sound is held back and the notice asks for a click.
+    b.press("Escape")
+    b.wait_for("flips > 10", timeout=60)
+    b.wait_for("!document.getElementById('sound').hidden", timeout=10)
+    cases = [(size, 1, False) for size in ((1000, 700), (1200, 960), (700, 1000))] \
+        if b.engine != "chromium" else NOTICE_SCREENS
+    covered = []
+    for (w, h), ratio, touch in cases:
+        if b.engine == "chromium":
+            b.emulate(w, h, ratio, touch)
+        else:
+            b.set_viewport(w, h)
+        b.wait_for("innerWidth == %d && innerHeight == %d" % (w, h), timeout=10)
+        wait_painted(b)
+        if overlap(rect(b, "#sound"), rect(b, "#screen")) or not shown(b, "#sound"):
+            covered.append("%d x %d at %s: %s on %s" % (w, h, ratio, rect(b, "#sound"),
+                                                       rect(b, "#screen")))
+    check(covered == [], "the sound notice shows beside the picture, not on it (%s)" % covered)
+
+
+# ---------------------------------------------------------------------------
+# axe
+
+def axe_source():
+    """axe-core's script, from the cache make test's set-up fills
+    (scripts/npm-deps.sh); skips where it is not there."""
+    script = os.path.join(os.environ["TAVOLIN_SOURCE_DIR"], "scripts", "npm-deps.sh")
+    if not os.path.isfile(script):
+        browser.skip("no scripts/npm-deps.sh to find axe-core with")
+    found = subprocess.run(["bash", script, "--cached", "axe-core"], capture_output=True,
+                           text=True)
+    if found.returncode != 0:
+        browser.skip("axe-core is not installed (make test's set-up, scripts/npm-deps.sh "
+                     "axe-core): %s" % found.stderr.strip())
+    with open(os.path.join(found.stdout.strip(), "node_modules", "axe-core", "axe.min.js"),
+              encoding="utf-8") as f:
+        return f.read()
+
+
+def violations(b, source):
+    """axe-core's violations on the page as it is: [rule, [element, ...]] each."""
+    b.evaluate(source + ";0")
+    return b.evaluate("axe.run(document, {resultTypes: ['violations']}).then(function (r) {"
+                      " return r.violations.map(function (v) { return [v.id,"
+                      " v.nodes.map(function (n) { return n.target.join(' '); })]; }); })")
+
+
+def test_axe(b, base):
+    source = axe_source()
+    total = sum(os.path.getsize(os.path.join(SITE, n)) for n in FETCHED)
+    url, _ = serve_site(rate=total // 16)
+    b.open(url)
+    check(b.evaluate("document.getElementById('card').textContent").startswith("Loading"),
+          "the page is loading")
+    found = violations(b, source)
+    check(found == [], "axe-core finds nothing while the page loads (%s)" % found)
+    wait_ready(b, base)
+    found = violations(b, source)
+    check(found == [], "nor on the landing page (%s)" % found)
+    count_flips(b)
+    b.press("Enter")
+    b.wait_for("flips > 10", timeout=60)
+    b.press("Escape")
+    b.wait_for("exits.length > 0 && !document.getElementById('landing').hidden", timeout=60)
+    found = violations(b, source)
+    check(found == [], "nor after the end (%s)" % found)
+
+
 TESTS = {"landing": test_landing, "progress": test_progress, "fullscreen": test_fullscreen,
          "standalone": test_standalone, "pixels": test_pixels, "screens": test_screens,
-         "phone": test_phone}
+         "phone": test_phone, "ratios": test_ratios_chromium, "keyboard": test_keyboard,
+         "gestures": test_gestures, "again": test_again, "silent": test_silent,
+         "notice": test_notice, "axe": test_axe}
 
 
 def main():
@@ -591,6 +1093,21 @@ def main():
                 test_pixels(b, base, ratio)
         with browser.Browser(1500, 950, extra_flags=(SCREENS_APART,)) as b:
             test_moved(b, base)
+    elif sys.argv[1] == "ratios" and engine != "chromium":
+        # A ratio is the engine's from its start: one browser for each.
+        base = browser.serve(SITE)
+        for ratio in RATIOS if engine == "firefox" else WEBKIT_SCALES:
+            # An X screen with room for the larger window and the frame
+            # around it.
+            with browser.start(engine, *(int(v / ratio) for v in DEVICE_WINDOWS[0]),
+                               screen=(2560, 1600), ratio=ratio) as b:
+                test_ratios_window(b, base, ratio)
+    elif sys.argv[1] == "silent":
+        if engine != "firefox":
+            browser.skip("only Firefox can be kept from every sound output here: Chromium "
+                         "and WebKitGTK run their audio clocks without a device")
+        with browser.start(engine, 1200, 900, screen=SCREEN, sound=False) as b:
+            test_silent(b, browser.serve(SITE))
     else:
         # Fullscreen fills the screen; the window is as large.
         size = SCREEN if sys.argv[1] == "fullscreen" else (1280, 960)

@@ -30,7 +30,8 @@ import urllib.request
 import browser
 
 # The keys the tests press, as WebDriver's key actions name them.
-KEYS = {"Escape": "\ue00c", "Enter": "\ue007", "ArrowLeft": "\ue012"}
+KEYS = {"Escape": "\ue00c", "Enter": "\ue007", "ArrowLeft": "\ue012", "Tab": "\ue004",
+        "Shift": "\ue008"}
 
 
 def home_env(folder, **more):
@@ -162,11 +163,14 @@ class Session(browser.Driver):
     def double_click(self, x, y):
         self._pointer(x, y, 2)
 
-    def press(self, key):
+    def press(self, key, shift=False):
         value = KEYS.get(key, key)
+        steps = [{"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]
+        if shift:
+            steps = [{"type": "keyDown", "value": KEYS["Shift"]}] + steps + \
+                [{"type": "keyUp", "value": KEYS["Shift"]}]
         self.command("PerformActions", {"actions": [
-            {"type": "key", "id": "keyboard", "actions": [
-                {"type": "keyDown", "value": value}, {"type": "keyUp", "value": value}]}]})
+            {"type": "key", "id": "keyboard", "actions": steps}]})
         self.command("ReleaseActions", {})
 
     def screenshot(self):
@@ -218,20 +222,26 @@ FIREFOX_PREFS = {
 
 
 class Firefox(Session):
+    """ratio, when given, is the device-pixel ratio the browser runs at, as
+    on a screen of that display scaling; sound=False gives it no sound
+    server, as on a machine without one."""
     engine = "firefox"
 
-    def __init__(self, width=1280, height=960, screen=None):
+    def __init__(self, width=1280, height=960, screen=None, ratio=None, sound=True):
         path = find_firefox()
         self.profile = browser.scratch("firefox.")
+        prefs = dict(FIREFOX_PREFS)
+        if ratio:
+            prefs["layout.css.devPixelsPerPx"] = str(ratio)
         with open(self.profile + "/user.js", "w") as f:
-            for name, value in FIREFOX_PREFS.items():
+            for name, value in prefs.items():
                 f.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
         # A headless Firefox's screen is MOZ_HEADLESS_WIDTH x MOZ_HEADLESS_HEIGHT.
         screen = screen or (1920, 1080)
         env = home_env(self.profile, MOZ_HEADLESS="1", MOZ_CRASHREPORTER_DISABLE="1",
                        MOZ_HEADLESS_WIDTH=str(screen[0]), MOZ_HEADLESS_HEIGHT=str(screen[1]))
         self.log = None if os.environ.get("WEB_TEST_VERBOSE") else tempfile.TemporaryFile()
-        self.sound, server = null_sink(self.profile, self.log)
+        self.sound, server = null_sink(self.profile, self.log) if sound else (None, None)
         if server:
             env["PULSE_SERVER"] = server
         self.process = subprocess.Popen(
@@ -353,9 +363,13 @@ def free_port():
 
 
 class WebKit(Session):
+    """ratio, when given, is GDK's window scale (whole numbers on X11), the
+    device-pixel ratio the page gets. display and x_screen_size name the
+    Xvfb screen it is shown on."""
     engine = "webkit"
 
-    def __init__(self, width=1280, height=960, screen=None):
+    def __init__(self, width=1280, height=960, screen=None, ratio=None):
+        self.ratio = ratio
         driver = shutil.which("WebKitWebDriver")
         if not driver:
             browser.skip("no WebKitWebDriver on PATH (webkit2gtk-driver, "
@@ -369,7 +383,8 @@ class WebKit(Session):
         self.xvfb = self.driver = None
         self.session = None
         try:
-            self._start(xvfb, driver, minibrowser, screen or (1920, 1080))
+            self.x_screen_size = screen or (1920, 1080)
+            self._start(xvfb, driver, minibrowser, self.x_screen_size)
             self.set_viewport(width, height)
         except BaseException:
             self.close()
@@ -392,8 +407,10 @@ class WebKit(Session):
         # Drawn without its GL compositor (llvmpipe on Xvfb), WebKit's web
         # process no longer crashed now and then under a loaded machine while
         # the frames ran flat out.
+        self.display = ":" + display
+        scale = {"GDK_SCALE": str(self.ratio)} if self.ratio else {}
         env = home_env(self.profile, DISPLAY=":" + display, GDK_BACKEND="x11",
-                       WEBKIT_DISABLE_COMPOSITING_MODE="1")
+                       WEBKIT_DISABLE_COMPOSITING_MODE="1", **scale)
         self.driver = subprocess.Popen([driver, "--port=%d" % port], env=env,
                                        stdin=subprocess.DEVNULL, stdout=self.log,
                                        stderr=self.log, start_new_session=True)

@@ -2,7 +2,7 @@
 // The checks a picture and the module pass before any library reads them,
 // and the conversion that makes every BMP variant the same picture. In
 // process, on the SDL the tests link; the real program meets the same files
-// on both SDLs in failure/hostile_input_test.cpp.
+// on both SDLs in hostile_input_test.cpp.
 //
 // Index
 //   Checks       the picture and module tables, short and foreign files

@@ -2,8 +2,8 @@
 // The real program started on broken res/ folders: a bad picture stops it
 // before any window opens, naming the file; bad music leaves it running silent
 // with one warning; no display is one line and status 1.
-#include "failure/fixture.h"
-#include "failure/xwindow.h"
+#include "support/real_program.h"
+#include "support/xwindow.h"
 
 #include <gtest/gtest.h>
 

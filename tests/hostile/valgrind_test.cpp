@@ -4,7 +4,7 @@
 // A preloaded counter sends SIGTERM after the 2,000th frame, so the run ends
 // through the ordinary stop path and shutdown. Then each hostile module the
 // intro plays, mended, through the whole of the player on classic SDL.
-#include "failure/fixture.h"
+#include "support/real_program.h"
 #include "support/hostile_media.h"
 
 #include <gtest/gtest.h>

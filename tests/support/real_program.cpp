@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Test fixtures for the failure and long-run tests: temporary folders, the
-// programs and libraries under test, and private X servers.
-#include "failure/fixture.h"
+// Test fixtures for the tests that start the real program: temporary
+// folders, the programs and libraries under test, and private X servers.
+#include "support/real_program.h"
 
 #include <cerrno>
 #include <csignal>

@@ -5,7 +5,7 @@
 // set-up) in place of the system's, on both SDLs: the player must read
 // nothing out of bounds and do nothing undefined on any of them. Where the
 // sanitizers cannot run, valgrind_test.cpp plays the same modules.
-#include "failure/fixture.h"
+#include "support/real_program.h"
 #include "support/hostile_media.h"
 
 #include <gtest/gtest.h>

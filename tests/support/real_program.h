@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Test fixtures for the failure and long-run tests: a temporary folder, the
-// real program and the SDL library it runs on, and a private Xvfb server. The
-// pictures, the module and res/ folders are the stand-in media's.
+// Test fixtures for the tests that start the real program: a temporary
+// folder, the real program and the SDL library it runs on, and a private Xvfb
+// server. The pictures, the module and res/ folders are the stand-in media's.
 #pragma once
 
 #include <SDL.h>

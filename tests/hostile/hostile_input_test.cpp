@@ -5,8 +5,8 @@
 // says what must happen; the sanitizer build runs the same rows on the
 // sanitized program. Last, every BMP variant the intro accepts must draw the
 // frames the plain 24-bit picture draws, on both SDLs.
-#include "failure/fixture.h"
-#include "failure/xwindow.h"
+#include "support/real_program.h"
+#include "support/xwindow.h"
 #include "support/hostile_media.h"
 #include "support/media.h"
 

@@ -417,9 +417,9 @@ std::size_t instrument_at(const FileBytes& f, int k)
 // A field of a module, and what it holds before and after the mend.
 struct Field {
     XmFault fault;
-    int instrument;  // its header is where at counts from; -1: the file's start
-    std::size_t at;  // 263 + 16: the first sample's relative note
-    int bytes;       // 1 or 2
+    int instrument; // its header is where at counts from; -1: the file's start
+    std::size_t at; // 263 + 16: the first sample's relative note
+    int bytes;      // 1 or 2
     unsigned before, after;
 };
 

@@ -5,8 +5,8 @@
 // set-up) in place of the system's, on both SDLs: the player must read
 // nothing out of bounds and do nothing undefined on any of them. Where the
 // sanitizers cannot run, valgrind_test.cpp plays the same modules.
-#include "support/real_program.h"
 #include "support/hostile_media.h"
+#include "support/real_program.h"
 
 #include <gtest/gtest.h>
 
@@ -155,15 +155,14 @@ TEST_P(SanitizedModule, PlaysWithoutASanitizerReport)
     for (const std::string& e : lib.env)
         if (e.rfind("LD_LIBRARY_PATH=", 0) == 0)
             path = e.substr(16) + ":" + path;
-    const std::vector<std::string> env = {
-        "SDL_VIDEODRIVER=dummy",
-        "SDL_AUDIODRIVER=disk",
-        "SDL_DISKAUDIOFILE=" + music,
-        "SDL_DISKAUDIODELAY=0",
-        "LD_LIBRARY_PATH=" + path,
-        "LD_PRELOAD=" + player.runtime,
-        "ASAN_OPTIONS=detect_leaks=0:halt_on_error=0",
-        "UBSAN_OPTIONS=print_stacktrace=0"};
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy",
+                                          "SDL_AUDIODRIVER=disk",
+                                          "SDL_DISKAUDIOFILE=" + music,
+                                          "SDL_DISKAUDIODELAY=0",
+                                          "LD_LIBRARY_PATH=" + path,
+                                          "LD_PRELOAD=" + player.runtime,
+                                          "ASAN_OPTIONS=detect_leaks=0:halt_on_error=0",
+                                          "UBSAN_OPTIONS=print_stacktrace=0"};
     Child child = spawn({intro_binary()}, dir.path, env);
     const bool played = wait_until(
         [&] {
@@ -190,8 +189,7 @@ TEST_P(SanitizedModule, PlaysWithoutASanitizerReport)
     EXPECT_NE(maps.find(ours), std::string::npos) << "the intro did not load " << ours << "\n"
                                                   << maps;
     const std::vector<std::string> reports = reports_in(child.stderr_text);
-    EXPECT_TRUE(reports.empty()) << reports.size() << " reports, the first: " << reports[0]
-                                 << "\n"
+    EXPECT_TRUE(reports.empty()) << reports.size() << " reports, the first: " << reports[0] << "\n"
                                  << child.stderr_text;
     EXPECT_EQ(child.stderr_text.find("tavolin2:"), std::string::npos) << child.stderr_text;
 }

@@ -5,6 +5,11 @@
 // says what must happen; the sanitizer build runs the same rows on the
 // sanitized program. Last, every BMP variant the intro accepts must draw the
 // frames the plain 24-bit picture draws, on both SDLs.
+//
+// Index
+//   Hostile files in res/     each picture and module row, special files
+//   Odd surroundings          standard descriptors, signals, no display
+//   Every accepted variant    the plain picture's frames, on both SDLs
 #include "support/hostile_media.h"
 #include "support/media.h"
 #include "support/real_program.h"

@@ -2,6 +2,11 @@
 // The real program started on broken res/ folders: a bad picture stops it
 // before any window opens, naming the file; bad music leaves it running silent
 // with one warning; no display is one line and status 1.
+//
+// Index
+//   A bad picture    status 1, one line naming it, no window, no sound
+//   Bad music        the intro runs silent after one warning
+//   No display       one line, status 1
 #include "support/real_program.h"
 #include "support/xwindow.h"
 

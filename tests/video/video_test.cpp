@@ -2,6 +2,13 @@
 // tavolin2-video end to end: its lossless file holds the intro's frames and
 // SDL_mixer's mix exactly, its MP4 is what players expect, and bad input ends
 // it with one line, the right status and no file.
+//
+// Index
+//   Lossless              the intro's frames and the mixer's samples, exactly
+//   MP4                   what players expect of the file
+//   Length and progress   the default length, the progress line, the help
+//   Bad input             one line, the right status and no file
+//   Interruption          a stopped render leaves no file
 #include "media.h"
 #include "pass.h"
 #include "support/process.h"

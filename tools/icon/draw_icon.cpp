@@ -12,6 +12,13 @@
 //   tavolin2-N-4.png   the same mapped onto a 16-colour palette
 // and tavolin2-128-32.png, tavolin2-256-32.png and tavolin2.svg. icotool turns
 // the nine small ones into the .ico; the -32 ones are the hicolor icons.
+//
+// Index
+//   Shapes                   the T and the 2 as rectangles and quadrilaterals
+//   Pixels                   coverage, the gradients, one size drawn
+//   Palettes and PNG files   the 8-bit and 4-bit reductions
+//   The SVG                  the 48 px design as outlines and gradients
+//   Writing the files        every size, then main
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -72,6 +79,10 @@ constexpr Layout enlarged(int size)
 
 constexpr std::array<Layout, 2> large_layouts = {{enlarged(128), enlarged(256)}};
 
+//-----------------------------------------------------------------------------
+// Shapes
+//-----------------------------------------------------------------------------
+
 struct Point {
     double x, y;
 };
@@ -121,6 +132,10 @@ bool in_letters(const Layout& l, double x, double y)
     return in_quad(x, y, diagonal);
 }
 
+//-----------------------------------------------------------------------------
+// Pixels
+//-----------------------------------------------------------------------------
+
 // Coverage of one pixel by the letters, 4 x 4 samples.
 double coverage(const Layout& l, int px, int py, double dx)
 {
@@ -166,6 +181,10 @@ std::vector<std::uint8_t> draw(const Layout& l)
     }
     return rgba;
 }
+
+//-----------------------------------------------------------------------------
+// Palettes and PNG files
+//-----------------------------------------------------------------------------
 
 // Nearest palette entry by squared distance; transparent pixels stay as they are.
 void map_to_palette(std::vector<std::uint8_t>& rgba, const std::vector<Rgb>& palette)
@@ -228,6 +247,10 @@ bool write_png(const std::string& path, int size, const std::vector<std::uint8_t
     }
     return true;
 }
+
+//-----------------------------------------------------------------------------
+// The SVG
+//-----------------------------------------------------------------------------
 
 // The design as SVG, in the 48 px grid: the same ground, shadow and letters,
 // the two gradients running between the pixel rows draw() blends between.
@@ -307,6 +330,10 @@ std::string svg_text(const Layout& l)
            "  <use xlink:href=\"#shape\" fill=\"url(#letters)\"/>\n"
            "</svg>\n";
 }
+
+//-----------------------------------------------------------------------------
+// Writing the files
+//-----------------------------------------------------------------------------
 
 bool write_text(const std::string& path, const std::string& text)
 {

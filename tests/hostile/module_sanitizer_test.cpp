@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,18 +31,13 @@ const SanitizedPlayer& sanitized_player()
 {
     static const SanitizedPlayer player = [] {
         SanitizedPlayer p;
-        const std::string command =
-            std::string(TAVOLIN_SOURCE_DIR) + "/scripts/mikmod-sanitize.sh --cached 2>&1";
-        FILE* out = popen(command.c_str(), "r");
-        std::string said;
-        char buf[4096];
-        for (std::size_t n; out != nullptr && (n = std::fread(buf, 1, sizeof buf, out)) > 0;)
-            said.append(buf, n);
-        const int status = out != nullptr ? pclose(out) : -1;
+        const std::string script = std::string(TAVOLIN_SOURCE_DIR) + "/scripts/mikmod-sanitize.sh";
+        const ProgramRun run = run_program({script, "--cached"});
+        std::string said = run.output;
         while (!said.empty() && said.back() == '\n')
             said.pop_back();
-        if (status != 0) {
-            p.why_not = said.empty() ? "cannot run " + command : said;
+        if (!run.succeeded()) {
+            p.why_not = said.empty() ? script + " --cached failed" : said;
             return p;
         }
         std::ifstream(said + "/asan-runtime") >> p.runtime;

@@ -8,14 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <poll.h>
 #include <sstream>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -86,23 +83,14 @@ void PrintTo(Sdl sdl, std::ostream* out)
 
 SdlLibrary find_sdl(Sdl sdl)
 {
-    const std::string command =
-        std::string(TAVOLIN_SOURCE_DIR) + "/scripts/sdl12-compat.sh " + sdl_name(sdl) + " 2>&1";
-    SdlLibrary lib;
-    FILE* out = popen(command.c_str(), "r");
-    if (out == nullptr) {
-        lib.why_not = "cannot run " + command;
-        return lib;
-    }
-    std::string said;
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, out)) > 0;)
-        said.append(buf, n);
-    const int status = pclose(out);
+    const std::string script = std::string(TAVOLIN_SOURCE_DIR) + "/scripts/sdl12-compat.sh";
+    const ProgramRun run = run_program({script, sdl_name(sdl)});
+    std::string said = run.output;
     while (!said.empty() && (said.back() == '\n' || said.back() == '\r'))
         said.pop_back();
-    if (status != 0) {
-        lib.why_not = said;
+    SdlLibrary lib;
+    if (!run.succeeded()) {
+        lib.why_not = said.empty() ? script + " " + sdl_name(sdl) + " failed" : said;
         return lib;
     }
     lib.here = true;
@@ -116,72 +104,37 @@ SdlLibrary find_sdl(Sdl sdl)
 // Xvfb
 //-----------------------------------------------------------------------------
 
-// Xvfb takes the first free display number itself and writes it down fd 3
-// once it listens, so servers started at the same moment never race for one.
+// Xvfb takes the first free display number itself and writes it on its
+// standard output once it listens, so servers started at the same moment
+// never race for one. What it says on stderr is not read and may be more than
+// a pipe holds.
 bool XServer::start()
 {
-    int ready[2];
-    if (pipe2(ready, O_CLOEXEC) != 0)
-        return false;
-    const int child = fork();
-    if (child == 0) {
-        setpgid(0, 0);
-        // Closed before fd 3 is set up, which it may be numbered.
-        const int null_fd = open("/dev/null", O_RDWR);
-        dup2(null_fd, 0);
-        dup2(null_fd, 1);
-        dup2(null_fd, 2);
-        if (null_fd > 2)
-            close(null_fd);
-        if (ready[1] == 3)
-            fcntl(3, F_SETFD, 0);
-        else
-            dup2(ready[1], 3);
-        execlp("Xvfb", "Xvfb", "-displayfd", "3", "-noreset", "-nolisten", "tcp", "-screen", "0",
-               "640x480x24", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(ready[1]);
-
-    std::string digits;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (digits.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now());
-        pollfd p = {ready[0], POLLIN, 0};
-        char buf[16];
-        if (left.count() <= 0 || poll(&p, 1, int(left.count())) <= 0)
-            break;
-        const ssize_t n = read(ready[0], buf, sizeof buf);
-        if (n <= 0)
-            break;
-        digits.append(buf, std::size_t(n));
-    }
-    close(ready[0]);
-    if (digits.find('\n') == std::string::npos) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+    SpawnOptions how(Stderr::null);
+    how.read_stdout = true;
+    child = spawn(
+        {"Xvfb", "-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0", "640x480x24"},
+        ".", {}, how);
+    const bool listening = wait_until(
+        [&] {
+            drain_stderr(child);
+            return child.stdout_text.find('\n') != std::string::npos || child.stdout_fd < 0;
+        },
+        hang_limit);
+    if (!listening || child.stdout_text.find('\n') == std::string::npos) {
+        kill_child(child);
         return false;
     }
-    pid = child;
-    number = std::stoi(digits);
+    number = std::stoi(child.stdout_text);
     return true;
 }
 
 void XServer::stop()
 {
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (waitpid(pid, &status, WNOHANG) != pid) {
-            if (std::chrono::steady_clock::now() > end) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-                break;
-            }
-            usleep(10000);
-        }
-        pid = -1;
+    if (child.pid > 0) {
+        kill(child.pid, SIGTERM);
+        wait_exit(child, std::chrono::seconds(5));
     }
+    kill_child(child);
+    number = -1;
 }

@@ -72,7 +72,7 @@ std::string sdl_case_name(const Info& info)
 // A private X server on a display number it picks itself, started with
 // -noreset so that quick reconnects do not race a server reset.
 struct XServer {
-    int pid = -1;
+    Child child;
     int number = -1;
     std::string display() const { return ":" + std::to_string(number); }
     bool start();

@@ -21,8 +21,8 @@ if [[ -e $src/.git ]]; then
     (cd "$src" && git ls-files -z | while IFS= read -r -d '' file; do
         [[ -e $file ]] && printf '%s\0' "$file"; done | tar -c --null -T - -f -) | tar -x -C "$snap"
 else
-    SOURCE_DATE_EPOCH=0 "$src/scripts/source-tarball.sh" "$work/from-here.tar.gz"
-    tar -xzf "$work/from-here.tar.gz" -C "$work/snapshot"
+    SOURCE_DATE_EPOCH=0 "$src/scripts/source-tarball.sh" "$work/from-here/$name.tar.gz"
+    tar -xzf "$work/from-here/$name.tar.gz" -C "$work/snapshot"
     rm "$snap/source-manifest.txt"
 fi
 want=$(dpkg-parsechangelog -l "$snap/debian/changelog" -S Timestamp)

@@ -17,7 +17,8 @@ DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix /usr >"$work/instal
 check_appstream "$stage"
 
 # Day numbers of one digit, an item over two lines, and the characters XML and
-# CMake's lists take for their own.
+# CMake's lists take for their own; two versions above any the project will
+# reach, so that the entries stay newest first whatever the real top one is.
 fixture=$work/fixture
 mkdir -p "$fixture"/{cmake,debian,packaging/linux}
 cp "$TAVOLIN_SOURCE_DIR/cmake/metainfo.cmake" "$fixture/cmake/"
@@ -27,30 +28,30 @@ printf '%s\n' 'cmake_minimum_required(VERSION 3.22)' 'project(fixture NONE)' \
     'include(cmake/metainfo.cmake)' >"$fixture/CMakeLists.txt"
 {
     cat <<'ENTRIES'
-tavolin2 (2.2.0) unstable; urgency=medium
+tavolin2 (98.1.0) unstable; urgency=medium
 
   * Fixes [the brackets]; a semicolon & an ampersand, <b>no tag</b>.
   * An item over
     two lines.
 
- -- Tavolin 2 developers <tavolin2@example.org>  Fri, 1 Jan 2027 12:00:00 +0000
+ -- Tavolin 2 developers <tavolin2@example.org>  Thu, 1 Jan 2099 12:00:00 +0000
 
-tavolin2 (2.1.0) unstable; urgency=medium
+tavolin2 (98.0.0) unstable; urgency=medium
 
   * One item.
 
- -- Tavolin 2 developers <tavolin2@example.org>  Thu, 24 Dec 2026 08:30:00 +0000
+ -- Tavolin 2 developers <tavolin2@example.org>  Wed, 24 Dec 2098 08:30:00 +0000
 
 ENTRIES
     cat "$TAVOLIN_SOURCE_DIR/debian/changelog"
 } >"$fixture/debian/changelog"
 if cmake -S "$fixture" -B "$fixture/build" >"$work/fixture.log" 2>&1; then
     metainfo=$fixture/build/packaging/$TAVOLIN_APPSTREAM_ID.metainfo.xml
-    validate_metainfo "$metainfo" "a metainfo of three releases"
+    validate_metainfo "$metainfo" "a metainfo of more releases"
     facts=$(python3 "$here/appstream.py" "$metainfo")
     want=$(releases_of_changelog "$fixture/debian/changelog")
     [[ $(grep '^release ' <<<"$facts") == "$want" ]] &&
-        pass "three releases, as the changelog's: ${want//$'\n'/, }" ||
+        pass "the releases, as the changelog's: ${want//$'\n'/, }" ||
         fail "releases $(grep '^release ' <<<"$facts"), the changelog's $want"
     # The newest release's items are its description, one paragraph each.
     notes=$(python3 - "$metainfo" <<'READ'

@@ -25,7 +25,7 @@ TempDir::TempDir()
 {
     const char* base = std::getenv("TMPDIR");
     std::string pattern =
-        std::string(base != nullptr && *base ? base : "/tmp") + "/tavolin-failure-XXXXXX";
+        std::string(base != nullptr && *base ? base : "/tmp") + "/tavolin-program-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     if (mkdtemp(buf.data()) == nullptr) {

@@ -69,8 +69,9 @@ std::string sdl_case_name(const Info& info)
 // Xvfb
 //-----------------------------------------------------------------------------
 
-// A private X server on a display number it picks itself, started with
-// -noreset so that quick reconnects do not race a server reset.
+// A private X server on a display number it picks itself, started through
+// the tests' runner (spawn) with -noreset so that quick reconnects do not race
+// a server reset.
 struct XServer {
     Child child;
     int number = -1;

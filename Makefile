@@ -30,6 +30,7 @@
 #                       for each of RELEASE_ARCHES (this machine's, arm64, armhf)
 #   make release-check  two releases, from a clone and from its source tarball as
 #                       another machine would make it, compared file by file
+#   make format         lays out the C and C++ with the pinned clang-format
 #   make clean          removes build/, build-bench/, build-sanitize/,
 #                       build-release-check/ and .ci/run's build-plain/,
 #                       build-deb/ and build-ci/
@@ -55,7 +56,7 @@ ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOB
 REPORT = Testing/junit.xml
 
 .PHONY: run build check test test-sanitize bench package source-package package-check windows web video \
-	release release-check clean
+	release release-check format clean
 .PHONY: deps check-deps package-deps test-deps bench-deps windows-deps web-deps video-deps release-deps cross-deps
 
 # The launcher set for the build tree (build/run/tavolin2): on either SDL 1.2 the
@@ -206,6 +207,11 @@ release-deps:
 		packages-video.txt
 	scripts/web-deps.sh >/dev/null
 	scripts/windows-deps.sh >/dev/null
+
+# The C and C++ laid out in place by the clang-format the tests pin; the test
+# tools.format fails on any file this would change.
+format: check-deps
+	scripts/format.sh
 
 clean:
 	rm -rf $(BUILD) $(BENCH_BUILD) build-sanitize build-release-check build-plain build-deb build-ci

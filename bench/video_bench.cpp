@@ -101,7 +101,7 @@ void BM_RenderFrame(benchmark::State& state)
     settings.width = scene.size.width;
     settings.height = scene.size.height;
     VideoOutput out;
-    const std::array<std::int16_t, samples_per_frame* mix_channels> sound = {};
+    const std::array<std::int16_t, samples_per_frame * mix_channels> sound = {};
     const auto one_frame = [&] {
         compose_frame(scene.s);
         paint_screen(scene.canvas, scene.frame);

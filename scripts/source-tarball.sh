@@ -11,8 +11,12 @@
 #   scripts/source-tarball.sh TARBALL   write TARBALL (NAME.tar.gz: all under NAME/)
 #   scripts/source-tarball.sh --date    print the release's date
 #   scripts/source-tarball.sh --changed list what differs from the commit, if anything
-# The source is a checkout of its own (a .git here) or an unpacked tarball
-# (its source-manifest.txt), even one unpacked inside another checkout.
+# The source is a checkout of its own (a .git here), an unpacked tarball (its
+# source-manifest.txt), even one unpacked inside another checkout, or a
+# snapshot with neither (git archive, a hosting site's download): that one is
+# dated as dpkg dates the package, by the top entry of debian/changelog, and
+# --date says so on stderr; its files are the tree's as they are, build
+# folders left out, and whether they are as committed cannot be told.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 manifest=source-manifest.txt
@@ -24,8 +28,10 @@ if [[ -e $root/.git ]]; then
   from=git
 elif [[ -f $root/$manifest ]]; then
   from=manifest
+elif [[ -f $root/debian/changelog ]]; then
+  from=snapshot
 else
-  die "$root is neither a git clone nor an unpacked source tarball (no $manifest)"
+  die "$root is neither a git clone nor an unpacked source tarball (no $manifest) nor has it a debian/changelog"
 fi
 
 # manifest_field NAME: a "NAME value" line of the manifest.
@@ -35,23 +41,37 @@ manifest_field() {
 
 release_date() {
   local date
-  if [[ $from == git ]]; then
-    date=$(git -C "$root" log -1 --format=%ct)
-  else
-    date=$(manifest_field date)
-  fi
+  case $from in
+  git) date=$(git -C "$root" log -1 --format=%ct) ;;
+  manifest) date=$(manifest_field date) ;;
+  snapshot)
+    date=$(dpkg-parsechangelog -l "$root/debian/changelog" -S Timestamp) ||
+      die "no date in debian/changelog's top entry"
+    [[ $date =~ ^[0-9]+$ ]] &&
+      echo "source-tarball: no git and no $manifest here: dated by debian/changelog's top entry," \
+        "$(date -u -d "@$date" '+%Y-%m-%d %H:%M:%S UTC')" >&2
+    ;;
+  esac
   [[ $date =~ ^[0-9]+$ ]] || die "no date for the release in the $from source"
   echo "$date"
+}
+
+# A snapshot's files: all of the tree but git's folder and the build folders
+# (the Makefile's, .ci/run's and dh's), as package.sh copies it.
+snapshot_files() {
+  (cd "$root" && find . \( -path ./.git -o -path ./build -o -path './build-*' -o -path './obj-*' \) \
+     -prune -o -type f -printf '%P\n')
 }
 
 # The files that differ from the commit: git's own list, untracked files not
 # ignored among them, or the manifest's sums that no longer hold (a file
 # missing counts; one added cannot: with no git to apply .gitignore, the build
-# folder would count too). An added file goes into neither tarball.
+# folder would count too). An added file goes into neither tarball. A
+# snapshot has nothing to compare with, and lists nothing.
 changed() {
   if [[ $from == git ]]; then
     git -C "$root" status --porcelain
-  else
+  elif [[ $from == manifest ]]; then
     (cd "$root" && grep -E '^[0-9a-f]{64}  ' "$manifest" | { sha256sum --quiet -c - 2>/dev/null || true; } |
        sed -n 's/: FAILED.*$//p')
   fi
@@ -77,6 +97,9 @@ mkdir "$tree"
 if [[ $from == git ]]; then
   commit=$(git -C "$root" rev-parse HEAD)
   git -C "$root" archive --format=tar HEAD | tar -x -C "$tree"
+elif [[ $from == snapshot ]]; then
+  commit=unknown
+  snapshot_files | tar -c -C "$root" --no-recursion -T - -f - | tar -x -C "$tree"
 else
   commit=$(manifest_field commit)
   sed -n 's/^[0-9a-f]\{64\}  //p' "$root/$manifest" | tar -c -C "$root" --no-recursion -T - -f - |

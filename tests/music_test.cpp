@@ -59,8 +59,8 @@ std::string said(const std::vector<std::string>& argv)
 
 std::vector<std::string> openmpt_render(const fs::path& module)
 {
-    return {"openmpt123", "--quiet",   "--render", "--output-type", "wav", "--samplerate",
-            "44100",      "--no-float", "--dither", "0",             module};
+    return {"openmpt123", "--quiet",  "--render", "--output-type", "wav", "--samplerate", "44100",
+            "--no-float", "--dither", "0",        module};
 }
 
 std::vector<char> read_bytes(const fs::path& path)

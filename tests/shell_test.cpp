@@ -90,8 +90,8 @@ TEST_F(Shell, StartUpLoadsEveryPictureBeforeOpeningWindowAndAudio)
     EXPECT_EQ(s.slide_images[15]->w, 55);
     EXPECT_EQ(s.background_image->w, window_width);
 
-    const SpyCall order[] = {SpyCall::init,       SpyCall::show_cursor, SpyCall::set_video_mode,
-                             SpyCall::set_caption, SpyCall::open_audio, SpyCall::load_music,
+    const SpyCall order[] = {SpyCall::init,        SpyCall::show_cursor, SpyCall::set_video_mode,
+                             SpyCall::set_caption, SpyCall::open_audio,  SpyCall::load_music,
                              SpyCall::play_music};
     std::size_t last = position(SpyCall::load_bmp) + 16;
     for (SpyCall call : order) {

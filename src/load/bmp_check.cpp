@@ -220,8 +220,7 @@ bool check_header_size(const FileBytes& f, const BmpHeader& h, Why& why)
         return false;
     }
     if (h.compression == bi_bitfields && h.pixel_offset < masks_end) {
-        std::snprintf(why.text, sizeof why.text,
-                      "colour masks running into its pixels at byte %u",
+        std::snprintf(why.text, sizeof why.text, "colour masks running into its pixels at byte %u",
                       unsigned(h.pixel_offset));
         return false;
     }
@@ -240,9 +239,8 @@ bool check_header_size(const FileBytes& f, const BmpHeader& h, Why& why)
 bool check_bmp(const FileBytes& file, PictureRole role, Why& why)
 {
     BmpHeader h;
-    return read_header(file, h, why) && check_header_size(file, h, why)
-        && check_size(h, role, why) && check_depth(h, why) && check_extent(file, h, why)
-        && check_masks(file, h, why);
+    return read_header(file, h, why) && check_header_size(file, h, why) && check_size(h, role, why)
+        && check_depth(h, why) && check_extent(file, h, why) && check_masks(file, h, why);
 }
 
 bool check_loaded_picture(const SDL_Surface* picture, const FileBytes& file, Why& why)

@@ -21,8 +21,8 @@ bool check_bmp(const FileBytes& file, PictureRole role, Why& why);
 // read differently into the form both read alike. A palette picture whose
 // header is longer than 40 bytes gets a 40-byte one, and so does a picture
 // with colour masks whose header of 41 to 51 or 64 bytes is padding past
-// them; run-length pixels are decoded to 8 bits a pixel. The file may move to new memory (malloc'd, as
-// read_media_file's); false, with why, when it cannot be mended.
+// them; run-length pixels are decoded to 8 bits a pixel. The file may move to new memory (malloc'd,
+// as read_media_file's); false, with why, when it cannot be mended.
 bool mend_bmp(FileBytes& file, Why& why);
 // The loaded surface must be the size its header declared.
 bool check_loaded_picture(const SDL_Surface* picture, const FileBytes& file, Why& why);

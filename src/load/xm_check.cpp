@@ -37,7 +37,7 @@ constexpr unsigned notes = 96;            // C-0 to B-7; 97 is key off
 constexpr unsigned max_channels = 32, max_instruments = 128;
 constexpr unsigned jump_effect = 0x0b, break_effect = 0x0d;
 constexpr unsigned envelope_position_effect = 0x15; // Lxx
-constexpr unsigned player_envelope_points = 32;      // the player's table, Lxx's index into it
+constexpr unsigned player_envelope_points = 32;     // the player's table, Lxx's index into it
 // The instrument header's two envelopes, volume first: 12 points of a 16-bit
 // tick and a 16-bit value, then their point counts, sustain, loop start and
 // loop end points, and flags.
@@ -332,8 +332,8 @@ bool mend_envelopes(FileBytes& f, std::size_t at, bool envelope_position)
         if ((flags & envelope_on) == 0 || points < 2)
             continue;
         for (std::size_t field = 0; field < 3; ++field) {
-            const bool used = field == 0 ? (flags & envelope_sustain) != 0
-                                         : (flags & envelope_loop) != 0;
+            const bool used =
+                field == 0 ? (flags & envelope_sustain) != 0 : (flags & envelope_loop) != 0;
             const std::size_t field_at = at + sustain_at[e] + field;
             if (used && f.data[field_at] >= points)
                 mended |= set_byte(f, field_at, points - 1);
@@ -389,8 +389,7 @@ constexpr unsigned delay_row = 0xe; // EEx: the row again x times
 
 struct ChannelSlide {
     int period = -1; // nothing playing
-    unsigned instrument = 0, memory = 0, fine_up = 0, fine_down = 0, extra_up = 0,
-             extra_down = 0;
+    unsigned instrument = 0, memory = 0, fine_up = 0, fine_down = 0, extra_up = 0, extra_down = 0;
 };
 
 // The player's period for a note (1 = C-0) on an instrument: the note with
@@ -483,14 +482,14 @@ bool mend_slides(FileBytes& f, const XmInstrument* list, std::uint32_t count)
                 if (s.period < 0)
                     continue;
                 const auto after = [&](unsigned parameter) {
-                    return s.period
-                         + int(repeats) * slide_of(c, parameter, speed, s, false);
+                    return s.period + int(repeats) * slide_of(c, parameter, speed, s, false);
                 };
                 const auto inside = [](int v) { return v >= lowest_period && v <= highest_period; };
                 int period = after(c.parameter);
                 if (!inside(period) && inside(s.period)) {
                     // The largest parameter of the same kind that stays in range.
-                    const unsigned kind = c.effect == 0x01 || c.effect == 0x02 ? 0 : c.parameter & 0xf0;
+                    const unsigned kind =
+                        c.effect == 0x01 || c.effect == 0x02 ? 0 : c.parameter & 0xf0;
                     const unsigned top = kind == 0 ? 0xff : 0x0f;
                     unsigned fits = 0;
                     for (unsigned v = 1; v <= top; ++v)

@@ -21,7 +21,7 @@ enum class XmMend { untouched, mended, refused };
 // a ping-pong loop of one frame loops forward, of none not at all; envelope
 // points, counts and values, Lxx, relative notes and slides are kept to what
 // the player holds; name bytes its format probe would shift into the sign bit
-// lose their top bit. A module with none of these stays byte for byte as it is. The file may move to new
-// memory (malloc'd, as read_media_file's). refused, with why, when a fault
-// cannot be mended: an instrument of 16 samples has no room for a 17th.
+// lose their top bit. A module with none of these stays byte for byte as it is. The file may move
+// to new memory (malloc'd, as read_media_file's). refused, with why, when a fault cannot be mended:
+// an instrument of 16 samples has no room for a 17th.
 XmMend mend_xm(FileBytes& file, Why& why);

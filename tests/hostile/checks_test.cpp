@@ -2,7 +2,7 @@
 // The checks a picture and the module pass before any library reads them,
 // and the conversion that makes every BMP variant the same picture. In
 // process, on the SDL the tests link; the real program meets the same files
-// on both SDLs in failure/hostile_input_test.cpp.
+// on both SDLs in hostile_input_test.cpp.
 //
 // Index
 //   Checks       the picture and module tables, short and foreign files
@@ -423,9 +423,9 @@ std::size_t instrument_at(const FileBytes& f, int k)
 // A field of a module, and what it holds before and after the mend.
 struct Field {
     XmFault fault;
-    int instrument;  // its header is where at counts from; -1: the file's start
-    std::size_t at;  // 263 + 16: the first sample's relative note
-    int bytes;       // 1 or 2
+    int instrument; // its header is where at counts from; -1: the file's start
+    std::size_t at; // 263 + 16: the first sample's relative note
+    int bytes;      // 1 or 2
     unsigned before, after;
 };
 

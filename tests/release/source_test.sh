@@ -4,7 +4,8 @@
 # again from that tarball unpacked (inside this checkout, with no git of its
 # own, deeper, under another umask, time zone and locale), is the same bytes;
 # it holds the commit's files, each entry plain and dated the release's date;
-# the unpacked tree knows that date and tells a changed file.
+# the unpacked tree knows that date and tells a changed file. A snapshot
+# without git or manifest is snapshot_test.sh's.
 source "$(dirname "$0")/lib.sh"
 src=$TAVOLIN_SOURCE_DIR
 name=tavolin2-$TAVOLIN_VERSION
@@ -51,10 +52,10 @@ changed=$("$tree/scripts/source-tarball.sh" --changed | tr '\n' ' ')
 [[ $changed == "LICENSE README.md " ]] && pass "a changed and a missing file are told" ||
     fail "changed: '$changed', want LICENSE and README.md"
 
-rm "$tree/source-manifest.txt"
+rm "$tree/source-manifest.txt" "$tree/debian/changelog"
 if "$tree/scripts/source-tarball.sh" --date >/dev/null 2>&1; then
-    fail "a tree with neither git nor a manifest has a date"
+    fail "a tree with neither git, a manifest nor debian/changelog has a date"
 else
-    pass "a tree with neither git nor a manifest has no date"
+    pass "a tree with neither git, a manifest nor debian/changelog has no date"
 fi
 finish

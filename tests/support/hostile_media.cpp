@@ -213,7 +213,8 @@ struct XmInstrument {
     XmSample sample;
     bool envelopes = false;  // volume (4 points, sustain) and panning envelopes on
     unsigned note_table = 0; // every note's sample index
-    unsigned header_size = 263; // 241 to 263: fewer of the reserved bytes after the fadeout; under 241, cut short
+    unsigned header_size =
+        263; // 241 to 263: fewer of the reserved bytes after the fadeout; under 241, cut short
 };
 
 struct XmCell {
@@ -449,10 +450,10 @@ XmSong song_for(XmFault fault)
         // on the last instrument names a point past its table, as the player
         // counts (its last point is at tick 80), and past the instruments.
         const bool past = fault == XmFault::envelope_position_past_table;
-        XmSong song = past ? envelope_then(3, {.envelopes = true})
-                    : envelope_then(2, {.samples = fault == XmFault::envelope_position_no_samples
-                                                       ? 0
-                                                       : 1});
+        XmSong song =
+            past ? envelope_then(3, {.envelopes = true})
+                 : envelope_then(
+                       2, {.samples = fault == XmFault::envelope_position_no_samples ? 0 : 1});
         for (int row = 5; row < 64; row += 8)
             song.cells.push_back({.row = row,
                                   .channel = 0,

@@ -26,11 +26,11 @@ struct BmpSpec {
     bool alpha_mask = false;              // 32-bit: a 124-byte header with an alpha mask
     std::int64_t stored_width = as_drawn; // written into the header instead
     std::int64_t stored_height = as_drawn;
-    std::uint32_t colours_used = 0; // palette size written in the header, 0: as needed
-    std::size_t cut_to = 0;         // the file is cut to this many bytes when not 0
-    std::uint32_t info_size = 0;    // the info header's size when not 0 (zeros past 40)
+    std::uint32_t colours_used = 0;     // palette size written in the header, 0: as needed
+    std::size_t cut_to = 0;             // the file is cut to this many bytes when not 0
+    std::uint32_t info_size = 0;        // the info header's size when not 0 (zeros past 40)
     std::uint32_t stored_info_size = 0; // written as the size instead, the layout kept, when not 0
-    bool rle = false;               // 4- and 8-bit: the pixels run-length encoded
+    bool rle = false;                   // 4- and 8-bit: the pixels run-length encoded
     // 16- and 32-bit: BI_BITFIELDS with these red, green and blue masks when
     // red is not 0 (the pixels are then whatever the art's 5-5-5 or 8-8-8 is)
     std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
@@ -81,15 +81,15 @@ enum class XmFault {
     envelope_points_past_12,
     envelope_values_high,
     envelope_values_negative,
-    envelope_position_no_points,   // L10 on an instrument of no envelope points
-    envelope_position_past_table,  // LFF: the player reads point 80 of its 32
-    envelope_position_no_samples,  // L10 on an instrument of no samples (given a silent one)
-    relative_note_high,          // a sample's relative note of +127
+    envelope_position_no_points,  // L10 on an instrument of no envelope points
+    envelope_position_past_table, // LFF: the player reads point 80 of its 32
+    envelope_position_no_samples, // L10 on an instrument of no samples (given a silent one)
+    relative_note_high,           // a sample's relative note of +127
     // C-4 slid by 1FF for 10 rows (past the top note and 0), by 2FF for 30
     // (far below C-0).
     porta_up_past_top,
     porta_down_past_bottom,
-    name_high_bytes,             // bytes of 0x80 and above in the song and tracker names
+    name_high_bytes, // bytes of 0x80 and above in the song and tracker names
 };
 Bytes hostile_xm(XmFault fault);
 // The fault's name, for test names: "empty_instrument".

@@ -94,12 +94,14 @@ Child spawn(const std::vector<std::string>& argv, const std::string& cwd,
         const int null_fd = open("/dev/null", O_RDWR);
         dup2(null_fd, 0);
         dup2(how.read_stdout ? out_pipe[1] : null_fd, 1);
-        if (null_fd > 2)
-            close(null_fd);
         if (how.err == Stderr::closed)
             close(2);
+        else if (how.err == Stderr::null)
+            dup2(null_fd, 2);
         else
             dup2(err_pipe[1], 2);
+        if (null_fd > 2)
+            close(null_fd);
         if (how.file_size_limit > 0) {
             const rlimit lim = {rlim_t(how.file_size_limit), rlim_t(how.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &lim);

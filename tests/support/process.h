@@ -19,8 +19,9 @@ struct Child {
 };
 
 // What the child's stderr is: a pipe read back into stderr_text, closed, a
-// pipe nobody reads, or a pseudo-terminal read back like the pipe.
-enum class Stderr { pipe, closed, unread_pipe, terminal };
+// pipe nobody reads, a pseudo-terminal read back like the pipe, or /dev/null
+// (for a server that may say more than a pipe holds while nobody reads).
+enum class Stderr { pipe, closed, unread_pipe, terminal, null };
 
 struct SpawnOptions {
     Stderr err = Stderr::pipe;

@@ -86,7 +86,8 @@ TEST(VideoFade, Mp4EndsInSilence)
     constexpr int frames = 150;
     const std::string folder = scratch_folder("fade");
     const std::string file = folder + "/fade.mp4";
-    const ToolRun run = run_tool(TAVOLIN_BUILD_DIR, {"--frames", std::to_string(frames), "-o", file});
+    const ToolRun run =
+        run_tool(TAVOLIN_BUILD_DIR, {"--frames", std::to_string(frames), "-o", file});
     ASSERT_EQ(run.status, 0) << run.errors;
 
     std::vector<float> left;

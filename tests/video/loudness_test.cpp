@@ -70,7 +70,8 @@ TEST(UploadGain, TheLoudnessOrThePeakWhicheverAllowsLess)
     } cases[] = {
         {"quiet with room above: the whole way", {-24, -12, 8}, 10},
         {"loud already: turned down", {-10, -0.5, 8}, -4},
-        {"the peak would pass the ceiling: short of the level", {-20.3, -4.4, 11},
+        {"the peak would pass the ceiling: short of the level",
+         {-20.3, -4.4, 11},
          upload_true_peak - encoder_peak_room + 4.4},
         {"silence: none", {-HUGE_VAL, -HUGE_VAL, 0}, 0},
     };
@@ -88,7 +89,8 @@ TEST(UploadGain, TheLoudnessOrThePeakWhicheverAllowsLess)
 // What --loudness prints of a file, read back; false when the line is not there.
 bool read_loudness_line(const std::string& output, const std::string& file, Loudness& l)
 {
-    const std::string format = file + ": %lf LUFS integrated, true peak %lf dBTP, loudness range %lf LU";
+    const std::string format =
+        file + ": %lf LUFS integrated, true peak %lf dBTP, loudness range %lf LU";
     return std::sscanf(output.c_str(), format.c_str(), &l.integrated, &l.true_peak, &l.range) == 3;
 }
 
@@ -103,8 +105,8 @@ TEST(VideoLoudness, PlaysAtTheUploadLevelWithTheMixersDynamics)
     constexpr int samples = mix_rate / frames_per_second;
     const std::string folder = scratch_folder("loudness");
     const std::string file = folder + "/loud.mp4";
-    const ToolRun run = run_tool(TAVOLIN_BUILD_DIR, {"--size", "960x720", "--frames",
-                                                     std::to_string(frames), "-o", file});
+    const ToolRun run = run_tool(
+        TAVOLIN_BUILD_DIR, {"--size", "960x720", "--frames", std::to_string(frames), "-o", file});
     ASSERT_EQ(run.status, 0) << run.errors;
 
     LoudnessMeter meter;
@@ -157,8 +159,8 @@ TEST(VideoLoudness, LosslessKeepsTheMixersLevelAndSaysSo)
 {
     const std::string folder = scratch_folder("loudness-lossless");
     const std::string file = folder + "/quiet.mkv";
-    const ToolRun run = run_tool(TAVOLIN_BUILD_DIR, {"--lossless", "--size", "960x720",
-                                                     "--frames", "100", "-o", file});
+    const ToolRun run = run_tool(
+        TAVOLIN_BUILD_DIR, {"--lossless", "--size", "960x720", "--frames", "100", "-o", file});
     ASSERT_EQ(run.status, 0) << run.errors;
     MediaInfo info;
     ASSERT_TRUE(decode_file(file, info, [](int, const AVFrame*) {}));

@@ -2,6 +2,13 @@
 // tavolin2-video end to end: its lossless file holds the intro's frames and
 // SDL_mixer's mix exactly, its MP4 is what players expect, and bad input ends
 // it with one line, the right status and no file.
+//
+// Index
+//   Lossless              the intro's frames and the mixer's samples, exactly
+//   MP4                   what players expect of the file
+//   Length and progress   the default length, the progress line, the help
+//   Bad input             one line, the right status and no file
+//   Interruption          a stopped render leaves no file
 #include "media.h"
 #include "pass.h"
 #include "support/process.h"
@@ -79,7 +86,8 @@ std::string first_difference(const AVFrame* f, const SDL_Surface* screen, const 
 std::string first_mixed_block(const AVFrame* f, const Geometry& g)
 {
     const auto pixel = [&](int x, int y) {
-        return reinterpret_cast<const std::uint32_t*>(f->data[0] + std::ptrdiff_t(y) * f->linesize[0])[x]
+        return reinterpret_cast<const std::uint32_t*>(f->data[0]
+                                                      + std::ptrdiff_t(y) * f->linesize[0])[x]
              & 0xffffff;
     };
     for (int by = 0; by < window_height; ++by)
@@ -389,9 +397,9 @@ TEST(VideoHelp, NamesEveryOption)
 {
     const ToolRun run = run_tool(build_dir(), {"--help"});
     EXPECT_EQ(run.status, 0);
-    for (const char* o : {"--output", "--frames", "--seconds", "--size", "1920x1080", "3840x2160",
-                          "960x720", "--lossless", "--poster", "--loudness", "--help", "-14 LUFS",
-                          "-1 dBTP"})
+    for (const char* o :
+         {"--output", "--frames", "--seconds", "--size", "1920x1080", "3840x2160", "960x720",
+          "--lossless", "--poster", "--loudness", "--help", "-14 LUFS", "-1 dBTP"})
         EXPECT_NE(run.output.find(o), std::string::npos) << o;
 }
 

@@ -13,6 +13,13 @@
 // and tavolin2-N-32.png for N in 128, 192, 256, 512, and tavolin2.svg.
 // icotool turns the nine small ones into the .ico; the -32 ones are the
 // hicolor icons, and 192 and 512 the sizes an installed web page asks for.
+//
+// Index
+//   Shapes                   the T and the 2 as rectangles and quadrilaterals
+//   Pixels                   coverage, the gradients, one size drawn
+//   Palettes and PNG files   the 8-bit and 4-bit reductions
+//   The SVG                  the 48 px design as outlines and gradients
+//   Writing the files        every size, then main
 #include "colours.h"
 
 #include <stb_image_write.h>
@@ -80,6 +87,10 @@ constexpr Layout enlarged(int size)
 constexpr std::array<Layout, 4> large_layouts = {
     {enlarged(128), enlarged(192), enlarged(256), enlarged(512)}};
 
+//-----------------------------------------------------------------------------
+// Shapes
+//-----------------------------------------------------------------------------
+
 struct Point {
     double x, y;
 };
@@ -129,6 +140,10 @@ bool in_letters(const Layout& l, double x, double y)
     return in_quad(x, y, diagonal);
 }
 
+//-----------------------------------------------------------------------------
+// Pixels
+//-----------------------------------------------------------------------------
+
 // Coverage of one pixel by the letters, 4 x 4 samples.
 double coverage(const Layout& l, int px, int py, double dx)
 {
@@ -174,6 +189,10 @@ std::vector<std::uint8_t> draw(const Layout& l)
     }
     return rgba;
 }
+
+//-----------------------------------------------------------------------------
+// Palettes and PNG files
+//-----------------------------------------------------------------------------
 
 // Nearest palette entry by squared distance; transparent pixels stay as they are.
 void map_to_palette(std::vector<std::uint8_t>& rgba, const std::vector<Rgb>& palette)
@@ -236,6 +255,10 @@ bool write_png(const std::string& path, int size, const std::vector<std::uint8_t
     }
     return true;
 }
+
+//-----------------------------------------------------------------------------
+// The SVG
+//-----------------------------------------------------------------------------
 
 // The design as SVG, in the 48 px grid: the same ground, shadow and letters,
 // the two gradients running between the pixel rows draw() blends between.
@@ -315,6 +338,10 @@ std::string svg_text(const Layout& l)
            "  <use xlink:href=\"#shape\" fill=\"url(#letters)\"/>\n"
            "</svg>\n";
 }
+
+//-----------------------------------------------------------------------------
+// Writing the files
+//-----------------------------------------------------------------------------
 
 bool write_text(const std::string& path, const std::string& text)
 {

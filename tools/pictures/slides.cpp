@@ -10,22 +10,9 @@ namespace {
 using SlideMaker = Image (*)();
 
 constexpr SlideMaker slides[slide_count] = {
-    still_life,
-    rose_window,
-    sunset,
-    mandelbrot,
-    voxel_landscape,
-    snow_crystal,
-    planet,
-    clockwork,
-    reef,
-    fern,
-    clouds,
-    harmonograph,
-    galaxy,
-    tree,
-    metaballs,
-    labyrinth,
+    still_life, rose_window, sunset,    mandelbrot, voxel_landscape, snow_crystal,
+    planet,     clockwork,   reef,      fern,       clouds,          harmonograph,
+    galaxy,     tree,        metaballs, labyrinth,
 };
 
 // c -> g + c (1 - g) per channel: black becomes the ground g, white stays white.

@@ -332,7 +332,7 @@ static bool measure_sound(IntroState& s, const VideoOptions& opt, Loudness& leve
         report("cannot set up the loudness meter");
         return false;
     }
-    std::array<std::int16_t, samples_per_frame* mix_channels> sound = {};
+    std::array<std::int16_t, samples_per_frame * mix_channels> sound = {};
     const bool terminal = isatty(STDERR_FILENO) == 1;
     auto last = std::chrono::steady_clock::now();
     bool ok = true;
@@ -382,7 +382,7 @@ static std::string level_note(const Loudness& level, double gain, bool lossless)
 // The frames one by one, each picture with a frame period of sound.
 static bool write_frames(IntroState& s, Canvas& canvas, VideoOutput& out, const VideoOptions& opt)
 {
-    std::array<std::int16_t, samples_per_frame* mix_channels> sound = {};
+    std::array<std::int16_t, samples_per_frame * mix_channels> sound = {};
     Progress progress;
     progress.terminal = isatty(STDERR_FILENO) == 1;
     progress.start = progress.last = std::chrono::steady_clock::now();

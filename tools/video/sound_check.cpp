@@ -55,9 +55,9 @@ bool open_decoding(Decoding& d)
     AVChannelLayout layout = {};
     if (av_channel_layout_copy(&layout, &d.codec->ch_layout) < 0)
         return false;
-    const int r = swr_alloc_set_opts2(&d.to_float, &layout, AV_SAMPLE_FMT_FLT,
-                                      d.codec->sample_rate, &layout, d.codec->sample_fmt,
-                                      d.codec->sample_rate, 0, nullptr);
+    const int r =
+        swr_alloc_set_opts2(&d.to_float, &layout, AV_SAMPLE_FMT_FLT, d.codec->sample_rate, &layout,
+                            d.codec->sample_fmt, d.codec->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&layout);
     if (r < 0 || swr_init(d.to_float) < 0)
         return false;
@@ -79,8 +79,8 @@ bool drain(Decoding& d)
         const int n = d.frame->nb_samples;
         d.samples.resize(std::size_t(n) * std::size_t(d.meter.channels));
         auto* out = reinterpret_cast<std::uint8_t*>(d.samples.data());
-        r = swr_convert(d.to_float, &out, n, const_cast<const std::uint8_t**>(d.frame->extended_data),
-                        n);
+        r = swr_convert(d.to_float, &out, n,
+                        const_cast<const std::uint8_t**>(d.frame->extended_data), n);
         av_frame_unref(d.frame);
         if (r < 0 || !add_to_meter(d.meter, d.samples.data(), r))
             return false;

@@ -71,7 +71,7 @@ EM_JS(int, web_audio_open, (int freq, int channels, int samples), {
      * context at the next one. */
     var resumed = context.resume();
     if (resumed)
-        resumed.catch(function() {});
+        resumed.catch(function(){});
     Module.webAudio = {context : context, node : node};
     return 1;
 });
@@ -132,8 +132,8 @@ static int WEBAUD_OpenAudio(_THIS, SDL_AudioSpec* wanted)
     this->hidden->opened = wanted;
     device_open = this;
     if (!web_audio_open(wanted->freq, wanted->channels, wanted->samples)) {
-        SDL_SetError("Web Audio cannot be opened at %d Hz with buffers of %d samples",
-                     wanted->freq, wanted->samples);
+        SDL_SetError("Web Audio cannot be opened at %d Hz with buffers of %d samples", wanted->freq,
+                     wanted->samples);
         device_open = NULL;
         /* SDL closes only a device that opened: the buffer goes here. */
         SDL_FreeAudioMem(this->hidden->mixbuf);

@@ -2,8 +2,8 @@
 // The running intro in a real window under Xvfb, on both SDL 1.2
 // implementations: SIGINT and SIGTERM end it like ESC, the window's close
 // request does not, and without an audio device it still runs and ESC ends it.
-#include "failure/fixture.h"
-#include "failure/xwindow.h"
+#include "support/real_program.h"
+#include "support/xwindow.h"
 
 #include <gtest/gtest.h>
 

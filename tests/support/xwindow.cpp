@@ -3,7 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include "failure/xwindow.h"
+#include "support/xwindow.h"
 #include <thread>
 
 // Windows come and go while the tree is searched (SDL makes and drops some at

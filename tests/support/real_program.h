@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Test fixtures for the failure and long-run tests: a temporary folder, the
-// real program and the SDL library it runs on, and a private Xvfb server. The
-// pictures, the module and res/ folders are the stand-in media's.
+// Test fixtures for the tests that start the real program: a temporary
+// folder, the real program and the SDL library it runs on, and a private Xvfb
+// server. The pictures, the module and res/ folders are the stand-in media's.
 #pragma once
 
 #include <SDL.h>
@@ -69,10 +69,11 @@ std::string sdl_case_name(const Info& info)
 // Xvfb
 //-----------------------------------------------------------------------------
 
-// A private X server on a display number it picks itself, started with
-// -noreset so that quick reconnects do not race a server reset.
+// A private X server on a display number it picks itself, started through
+// the tests' runner (spawn) with -noreset so that quick reconnects do not race
+// a server reset.
 struct XServer {
-    int pid = -1;
+    Child child;
     int number = -1;
     std::string display() const { return ":" + std::to_string(number); }
     bool start();

@@ -3,7 +3,7 @@
 // sixteen passes of the text and twelve cycles of the slides, with memory flat
 // and both effects exactly where their schedules put them.
 #include "draw/pixel.h"
-#include "failure/fixture.h"
+#include "support/real_program.h"
 
 #include "data/scroll_text.h"
 #include "schedule.h"

@@ -2,8 +2,13 @@
 // The real program started on broken res/ folders: a bad picture stops it
 // before any window opens, naming the file; bad music leaves it running silent
 // with one warning; no display is one line and status 1.
-#include "failure/fixture.h"
-#include "failure/xwindow.h"
+//
+// Index
+//   A bad picture    status 1, one line naming it, no window, no sound
+//   Bad music        the intro runs silent after one warning
+//   No display       one line, status 1
+#include "support/real_program.h"
+#include "support/xwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -122,19 +127,25 @@ class SpoiledRes : public ::testing::TestWithParam<BadFile> {
   protected:
     TempDir dir;
     BadFile bad = GetParam();
-    SpawnOptions how; // how the intro is started
+    SpawnOptions how;                     // how the intro is started
+    std::string program = intro_binary(); // and which
 
     void SetUp() override
     {
         ASSERT_TRUE(write_res(dir.path + "/res"));
         // root reads a chmod 000 file all the same: the intro then runs as
-        // nobody, in a start folder it may enter.
+        // nobody, in a start folder it may enter, from a copy there, as the
+        // build may lie where nobody cannot reach (a home folder of mode 0700,
+        // as Debian 13 makes them).
         if (bad.damage.spoil == unreadable.spoil && geteuid() == 0) {
             const passwd* nobody = getpwnam("nobody");
             ASSERT_NE(nobody, nullptr) << "no user nobody to run the intro as";
             how.uid = int(nobody->pw_uid);
             how.gid = int(nobody->pw_gid);
             ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+            program = dir.path + "/tavolin2";
+            std::error_code ec;
+            ASSERT_TRUE(fs::copy_file(intro_binary(), program, ec)) << ec.message();
         }
         bad.damage.spoil(dir.path + "/" + bad.file);
     }
@@ -159,7 +170,7 @@ TEST_P(BadPicture, StopsBeforeAnyWindowNamingTheFile)
     watch_new_windows(d);
 
     // Disk audio would leave a file behind if the program got as far as audio.
-    Child child = spawn({intro_binary()}, dir.path,
+    Child child = spawn({program}, dir.path,
                         {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=disk",
                          "SDL_DISKAUDIOFILE=" + dir.path + "/audio.raw", "SDL_DISKAUDIODELAY=0"},
                         how);
@@ -264,7 +275,7 @@ class BadMusic : public SpoiledRes {};
 TEST_P(BadMusic, RunsSilentWithOneWarning)
 {
     Child child =
-        spawn({intro_binary()}, dir.path, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, how);
+        spawn({program}, dir.path, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, how);
     // The warning, if any, comes after the stop handlers are in place.
     const bool warned = wait_until(
         [&] {

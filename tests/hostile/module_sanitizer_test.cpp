@@ -5,13 +5,12 @@
 // set-up) in place of the system's, on both SDLs: the player must read
 // nothing out of bounds and do nothing undefined on any of them. Where the
 // sanitizers cannot run, valgrind_test.cpp plays the same modules.
-#include "failure/fixture.h"
 #include "support/hostile_media.h"
+#include "support/real_program.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,18 +31,13 @@ const SanitizedPlayer& sanitized_player()
 {
     static const SanitizedPlayer player = [] {
         SanitizedPlayer p;
-        const std::string command =
-            std::string(TAVOLIN_SOURCE_DIR) + "/scripts/mikmod-sanitize.sh --cached 2>&1";
-        FILE* out = popen(command.c_str(), "r");
-        std::string said;
-        char buf[4096];
-        for (std::size_t n; out != nullptr && (n = std::fread(buf, 1, sizeof buf, out)) > 0;)
-            said.append(buf, n);
-        const int status = out != nullptr ? pclose(out) : -1;
+        const std::string script = std::string(TAVOLIN_SOURCE_DIR) + "/scripts/mikmod-sanitize.sh";
+        const ProgramRun run = run_program({script, "--cached"});
+        std::string said = run.output;
         while (!said.empty() && said.back() == '\n')
             said.pop_back();
-        if (status != 0) {
-            p.why_not = said.empty() ? "cannot run " + command : said;
+        if (!run.succeeded()) {
+            p.why_not = said.empty() ? script + " --cached failed" : said;
             return p;
         }
         std::ifstream(said + "/asan-runtime") >> p.runtime;
@@ -155,15 +149,14 @@ TEST_P(SanitizedModule, PlaysWithoutASanitizerReport)
     for (const std::string& e : lib.env)
         if (e.rfind("LD_LIBRARY_PATH=", 0) == 0)
             path = e.substr(16) + ":" + path;
-    const std::vector<std::string> env = {
-        "SDL_VIDEODRIVER=dummy",
-        "SDL_AUDIODRIVER=disk",
-        "SDL_DISKAUDIOFILE=" + music,
-        "SDL_DISKAUDIODELAY=0",
-        "LD_LIBRARY_PATH=" + path,
-        "LD_PRELOAD=" + player.runtime,
-        "ASAN_OPTIONS=detect_leaks=0:halt_on_error=0",
-        "UBSAN_OPTIONS=print_stacktrace=0"};
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy",
+                                          "SDL_AUDIODRIVER=disk",
+                                          "SDL_DISKAUDIOFILE=" + music,
+                                          "SDL_DISKAUDIODELAY=0",
+                                          "LD_LIBRARY_PATH=" + path,
+                                          "LD_PRELOAD=" + player.runtime,
+                                          "ASAN_OPTIONS=detect_leaks=0:halt_on_error=0",
+                                          "UBSAN_OPTIONS=print_stacktrace=0"};
     Child child = spawn({intro_binary()}, dir.path, env);
     const bool played = wait_until(
         [&] {
@@ -190,8 +183,7 @@ TEST_P(SanitizedModule, PlaysWithoutASanitizerReport)
     EXPECT_NE(maps.find(ours), std::string::npos) << "the intro did not load " << ours << "\n"
                                                   << maps;
     const std::vector<std::string> reports = reports_in(child.stderr_text);
-    EXPECT_TRUE(reports.empty()) << reports.size() << " reports, the first: " << reports[0]
-                                 << "\n"
+    EXPECT_TRUE(reports.empty()) << reports.size() << " reports, the first: " << reports[0] << "\n"
                                  << child.stderr_text;
     EXPECT_EQ(child.stderr_text.find("tavolin2:"), std::string::npos) << child.stderr_text;
 }

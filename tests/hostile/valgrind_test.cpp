@@ -4,8 +4,8 @@
 // A preloaded counter sends SIGTERM after the 2,000th frame, so the run ends
 // through the ordinary stop path and shutdown. Then each hostile module the
 // intro plays, mended, through the whole of the player on classic SDL.
-#include "failure/fixture.h"
 #include "support/hostile_media.h"
+#include "support/real_program.h"
 
 #include <gtest/gtest.h>
 
@@ -119,18 +119,15 @@ TEST_P(ModuleUnderValgrind, PlaysAMinuteWithoutAnInvalidRead)
 
 // The mended modules, and those the mend leaves alone because the player
 // copes with them.
-INSTANTIATE_TEST_SUITE_P(Table, ModuleUnderValgrind,
-                         ::testing::Values(XmFault::empty_instrument, XmFault::table_past_samples,
-                                           XmFault::jump_past_end, XmFault::ping_pong_one_byte,
-                                           XmFault::ping_pong_one_frame,
-                                           XmFault::ping_pong_odd_bytes,
-                                           XmFault::empty_instrument_unplayed,
-                                           XmFault::instrument_past_count,
-                                           XmFault::note_past_table,
-                                           XmFault::envelope_loop_past_points,
-                                           XmFault::envelope_sustain_past_points,
-                                           XmFault::envelope_position_no_points,
-                                           XmFault::envelope_position_past_table),
-                         [](const auto& info) { return xm_fault_name(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModuleUnderValgrind,
+    ::testing::Values(XmFault::empty_instrument, XmFault::table_past_samples,
+                      XmFault::jump_past_end, XmFault::ping_pong_one_byte,
+                      XmFault::ping_pong_one_frame, XmFault::ping_pong_odd_bytes,
+                      XmFault::empty_instrument_unplayed, XmFault::instrument_past_count,
+                      XmFault::note_past_table, XmFault::envelope_loop_past_points,
+                      XmFault::envelope_sustain_past_points, XmFault::envelope_position_no_points,
+                      XmFault::envelope_position_past_table),
+    [](const auto& info) { return xm_fault_name(info.param); });
 
 } // namespace

@@ -2,7 +2,7 @@
 // The frame drawn onto screens that are not the plain 640-byte-pitch software
 // surface, and across the frame_phase step back near INT32_MAX: in both cases
 // the picture must be the one the ordinary run gives.
-#include "failure/fixture.h"
+#include "support/real_program.h"
 
 #include "draw/pixel.h"
 

@@ -5,10 +5,15 @@
 // says what must happen; the sanitizer build runs the same rows on the
 // sanitized program. Last, every BMP variant the intro accepts must draw the
 // frames the plain 24-bit picture draws, on both SDLs.
-#include "failure/fixture.h"
-#include "failure/xwindow.h"
+//
+// Index
+//   Hostile files in res/     each picture and module row, special files
+//   Odd surroundings          standard descriptors, signals, no display
+//   Every accepted variant    the plain picture's frames, on both SDLs
 #include "support/hostile_media.h"
 #include "support/media.h"
+#include "support/real_program.h"
+#include "support/xwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -245,8 +250,8 @@ TEST_P(HostileInput, EndsAsTheRowSays)
 // writes some 10 MB a second).
 std::vector<std::string> full_speed_audio(const std::string& dir)
 {
-    return {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir + "/mix.raw",
-            "SDL_DISKAUDIODELAY=0"};
+    return {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
+            "SDL_DISKAUDIOFILE=" + dir + "/mix.raw", "SDL_DISKAUDIODELAY=0"};
 }
 
 class MendedModule : public ::testing::TestWithParam<std::tuple<XmFault, Sdl>> {};

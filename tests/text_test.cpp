@@ -5,6 +5,10 @@
 // here the built text must show the parts in their places. Then
 // docs/message.md, which gives the message as shown, in Turkish spelling and
 // in English, against the built text, so that the page cannot drift from it.
+//
+// Index
+//   The built text
+//   docs/message.md
 #include "data/scroll_text.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +23,9 @@
 
 namespace {
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // The built text
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 
 // Splits a stretch at its runs of exactly ten blanks. Any other run longer than
 // three, or a blank at either end of a passage, is reported in *fault.
@@ -109,9 +113,9 @@ TEST(ScrollText, LayoutOfOnePass)
     }
 }
 
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 // docs/message.md
-// ---------------------------------------------------------------------------
+//-----------------------------------------------------------------------------
 
 // A part of the page: the passages of its message and of its hidden tail.
 struct PagePart {

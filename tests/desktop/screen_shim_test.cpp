@@ -6,6 +6,11 @@
 // exactly its pixels, as SDL converts them, each an N x N block, centred on
 // black. ctest preloads the shim; the real screen is read straight from libSDL
 // (or SDL2's window, where the shim draws into that on sdl12-compat).
+//
+// Index
+//   The pure steps: the request, the factor, the copy
+//   The bands a flip sends on, and the shortened wait
+//   The preloaded shim on the dummy drivers
 #include "big_screen.h"
 #include "geometry.h"
 #include "sdl2_window.h"
@@ -20,6 +25,10 @@
 #include <vector>
 
 namespace {
+
+//-----------------------------------------------------------------------------
+// The pure steps: the request, the factor, the copy
+//-----------------------------------------------------------------------------
 
 TEST(ScreenRequest, ReadsFullscreenOrAWholeFactor)
 {
@@ -136,6 +145,10 @@ TEST(BlowUp, LooksEachPixelUpInTheScreensTable)
 }
 
 // Pictures as string art, one character a 16-bit pixel.
+//-----------------------------------------------------------------------------
+// The bands a flip sends on, and the shortened wait
+//-----------------------------------------------------------------------------
+
 std::vector<Uint16> art(const char* rows)
 {
     std::vector<Uint16> pixels;
@@ -247,6 +260,10 @@ TEST(ShortenedDelay, TakesTheShimsTimeOffTheWaitAndCarriesOnlyTheRounding)
 }
 
 // Through the preloaded shim, on the dummy driver.
+//-----------------------------------------------------------------------------
+// The preloaded shim on the dummy drivers
+//-----------------------------------------------------------------------------
+
 class PreloadedShim : public ::testing::Test {
   protected:
     void SetUp() override

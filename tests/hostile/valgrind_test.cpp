@@ -28,16 +28,16 @@ TEST(Valgrind, TwoThousandFramesCleanAndLeakFree)
     const std::string log = dir.path + "/valgrind.log";
     const std::string count = dir.path + "/frames";
 
-    Child child = spawn(
-        {"/usr/bin/valgrind", "--error-exitcode=99", "--leak-check=full",
-         "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite", "--log-file=" + log,
-         intro_binary()},
-        dir.path,
-        // Preloaded by name from its folder: the loader splits a path in
-        // LD_PRELOAD at a space, which the build tree's path may hold.
-        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=" FRAME_LIMIT_NAME,
-         "LD_LIBRARY_PATH=" FRAME_LIMIT_DIR, "TAVOLIN_FRAME_LIMIT=" + std::to_string(frames),
-         "TAVOLIN_FRAME_COUNT_FILE=" + count});
+    Child child =
+        spawn({"/usr/bin/valgrind", "--error-exitcode=99", "--leak-check=full",
+               "--show-leak-kinds=definite", "--errors-for-leak-kinds=definite",
+               "--log-file=" + log, intro_binary()},
+              dir.path,
+              // Preloaded by name from its folder: the loader splits a path in
+              // LD_PRELOAD at a space, which the build tree's path may hold.
+              {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "LD_PRELOAD=" FRAME_LIMIT_NAME,
+               "LD_LIBRARY_PATH=" FRAME_LIMIT_DIR, "TAVOLIN_FRAME_LIMIT=" + std::to_string(frames),
+               "TAVOLIN_FRAME_COUNT_FILE=" + count});
     // 2,000 frames back to back under valgrind take well under a minute; the
     // limit only stops a run that hangs.
     const std::optional<int> status = wait_or_kill(child, 600s);

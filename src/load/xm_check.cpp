@@ -20,8 +20,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -484,6 +484,7 @@ struct SongFlow {
     std::array<SongPoint, order_table_size> entry, within;
     std::array<bool, order_table_size> pending{};
 };
+static_assert(std::is_trivially_destructible_v<SongFlow>, "freed without a destructor");
 
 void widen(SongPoint& p)
 {
@@ -752,9 +753,12 @@ XmMend mend_slides(FileBytes& f, const XmInstrument* list, std::uint32_t count)
         pattern_at[p] = at;
         at += read_u32(f, at) + read_u16(f, at + 7);
     }
-    std::unique_ptr<SongFlow> flow(new (std::nothrow) SongFlow);
-    if (!flow)
+    // Nearly a megabyte: from the heap, without the throwing new that a
+    // build without exceptions turns into an abort.
+    void* memory = std::malloc(sizeof(SongFlow));
+    if (memory == nullptr)
         return XmMend::refused;
+    SongFlow* const flow = new (memory) SongFlow;
     SongPoint& start = flow->entry[0];
     start.reached = true;
     start.speed = just(int(read_u16(f, 76)));
@@ -769,6 +773,7 @@ XmMend mend_slides(FileBytes& f, const XmInstrument* list, std::uint32_t count)
                 walked = true;
             }
     }
+    std::free(memory); // SongFlow holds nothing to destroy
     return mended ? XmMend::mended : XmMend::untouched;
 }
 

@@ -695,8 +695,8 @@ bool walk_order(FileBytes& f, SongFlow& flow, unsigned order, const std::size_t*
     for (std::uint32_t row = 0; row < rows; ++row) {
         join(state, flow.within[order], false);
         std::array<Cell, max_channels> cells;
-        unsigned repeats = 1;
-        int jump = -1;
+        unsigned repeats = 1, jump_count = 0;
+        std::array<unsigned, max_channels> jumps;
         bool breaks = false, loops = false;
         for (std::uint32_t ch = 0; ch < channels; ++ch) {
             cells[ch] = read_cell(f, cell, end);
@@ -711,7 +711,7 @@ bool walk_order(FileBytes& f, SongFlow& flow, unsigned order, const std::size_t*
                 loop_set = true;
             }
             if (c.effect == jump_effect)
-                jump = int(c.parameter);
+                jumps[jump_count++] = c.parameter;
             breaks |= c.effect == break_effect;
         }
         if (!state.reached)
@@ -721,14 +721,15 @@ bool walk_order(FileBytes& f, SongFlow& flow, unsigned order, const std::size_t*
                 play_cell(f, cells[ch], state.speed, repeats, state.channels[ch], list, count);
         if (loops)
             flow_from(flow, state, order, true);
-        if (jump >= 0) {
+        if (jump_count > 0) {
             // A jump backwards, or from the last order, goes on to the next
             // order instead; one past the end goes to the restart position.
-            if (unsigned(jump) < song_length)
-                flow_from(flow, state, unsigned(jump), breaks);
-            else
-                for (const unsigned o : after_end)
-                    flow_from(flow, state, o, breaks);
+            for (unsigned j = 0; j < jump_count; ++j)
+                if (jumps[j] < song_length)
+                    flow_from(flow, state, jumps[j], breaks);
+                else
+                    for (const unsigned o : after_end)
+                        flow_from(flow, state, o, breaks);
             to_next(state, breaks || loop_set);
             return mended;
         }

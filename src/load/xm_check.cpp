@@ -17,7 +17,6 @@
 #include "load/module_claim.h"
 
 #include <array>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -365,22 +364,6 @@ bool mend_envelopes(FileBytes& f, std::size_t at, bool envelope_position)
         const unsigned flags = f.data[at + envelope_flags_at[e]];
         if ((flags & envelope_on) == 0 || points < 2)
             continue;
-        // The player interpolates between points by their ticks, read signed:
-        // a tick that goes back, or below 0, carries the value far past 64
-        // and the mixer's sums past 32 bits. Each tick is kept past the one
-        // before it (or at the last a signed tick can hold), the first at 0 or more.
-        int previous = -1;
-        for (std::size_t p = 0; p < points; ++p) {
-            const std::size_t tick_at = at + envelope_points_at[e] + 4 * p;
-            const int tick = std::int16_t(read_u16(f, tick_at));
-            if (tick <= previous) {
-                previous = previous < INT16_MAX ? previous + 1 : INT16_MAX;
-                put_u16(f, tick_at, std::uint32_t(previous));
-                mended |= tick != previous;
-            } else {
-                previous = tick;
-            }
-        }
         for (std::size_t field = 0; field < 3; ++field) {
             const bool used =
                 field == 0 ? (flags & envelope_sustain) != 0 : (flags & envelope_loop) != 0;

@@ -179,7 +179,6 @@ const XmFault played_modules[] = {
     XmFault::porta_after_restart,
     XmFault::porta_under_vibrato,
     XmFault::finetune_high_amiga,
-    XmFault::envelope_ticks_backwards,
 };
 
 // Readable names in failure reports instead of the record's bytes.

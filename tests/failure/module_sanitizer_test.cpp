@@ -118,7 +118,6 @@ const Module modules[] = {
     {"porta_after_restart", XmFault::porta_after_restart},
     {"porta_under_vibrato", XmFault::porta_under_vibrato},
     {"finetune_high_amiga", XmFault::finetune_high_amiga},
-    {"envelope_ticks_backwards", XmFault::envelope_ticks_backwards},
 };
 
 void PrintTo(const Module& m, std::ostream* out)

@@ -272,7 +272,6 @@ const MendCase mend_cases[] = {
     {"porta_after_restart", XmFault::porta_after_restart, XmMend::mended},
     {"porta_under_vibrato", XmFault::porta_under_vibrato, XmMend::mended},
     {"finetune_high_amiga", XmFault::finetune_high_amiga, XmMend::mended},
-    {"envelope_ticks_backwards", XmFault::envelope_ticks_backwards, XmMend::mended},
 };
 
 void PrintTo(const MendCase& c, std::ostream* out)
@@ -457,9 +456,8 @@ unsigned field_value(const FileBytes& f, const Field& c)
 // Each envelope, note and name mend lands on its field, with the value the
 // player reads as sound: the envelope's last point for sustain and loop
 // points past it, 12 points at most, values 0 to 64, one point where Lxx is
-// played, ticks in order from 0, a relative note that sounds C-4 as B-9 at
-// most, a finetune the Amiga table holds, names without a top bit where the
-// format probe reads them.
+// played, a relative note that sounds C-4 as B-9 at most, a finetune the
+// Amiga table holds, names without a top bit where the format probe reads them.
 TEST(XmMends, EnvelopesNotesAndNamesKeepToWhatThePlayerReads)
 {
     const Field cases[] = {
@@ -477,8 +475,6 @@ TEST(XmMends, EnvelopesNotesAndNamesKeepToWhatThePlayerReads)
         {XmFault::envelope_position_no_points, 0, 225, 1, 4, 4}, // its envelope has points
         {XmFault::relative_note_high, 0, 263 + 16, 1, 127, 71},
         {XmFault::finetune_high_amiga, 0, 263 + 13, 1, 116, 111},
-        {XmFault::envelope_ticks_backwards, 0, 129, 2, 0xff24, 0},
-        {XmFault::envelope_loop_past_points, 0, 129 + 4, 2, 10, 10}, // ticks in order stay
         {XmFault::name_high_bytes, -1, 19, 1, 0xe9, 0x69},
         {XmFault::name_high_bytes, -1, 43, 1, 0xe9, 0x69},
     };

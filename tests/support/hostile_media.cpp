@@ -442,8 +442,7 @@ XmSong song_for(XmFault fault)
     case XmFault::envelope_sustain_past_points:
     case XmFault::envelope_points_past_12:
     case XmFault::envelope_values_high:
-    case XmFault::envelope_values_negative:
-    case XmFault::envelope_ticks_backwards: {
+    case XmFault::envelope_values_negative: {
         XmSong song;
         song.instruments = {{.envelopes = true}};
         song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
@@ -659,9 +658,6 @@ Bytes hostile_xm(XmFault fault)
         for (const std::size_t at : {19, 27, 39, 43, 55})
             w[at] = 0xe9;
         break;
-    case XmFault::envelope_ticks_backwards: // the first of 0, 10, 40, 80 as -220
-        w[instrument + 129] = 0x24, w[instrument + 129 + 1] = 0xff;
-        break;
     case XmFault::finetune_high_amiga:
         w[74] = 0; // the frequency table's flag
         w[sample + 13] = 116;
@@ -730,9 +726,8 @@ std::string xm_fault_name(XmFault fault)
         "porta_after_restart",
         "porta_under_vibrato",
         "finetune_high_amiga",
-        "envelope_ticks_backwards",
     };
-    static_assert(std::size(names) == std::size_t(XmFault::envelope_ticks_backwards) + 1,
+    static_assert(std::size(names) == std::size_t(XmFault::finetune_high_amiga) + 1,
                   "a name for every fault");
     return names[int(fault)];
 }

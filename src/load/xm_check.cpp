@@ -622,6 +622,10 @@ bool play_cell(FileBytes& f, const Cell& c, Span speed, unsigned repeats, Channe
         // (C-0 on a channel that has played none).
         s.period = hull(s.period, note_periods);
     }
+    // Tone portamento slides towards a note's period, E5x sets one.
+    if (!s.period.empty()
+        && (toward_note || (c.effect == fine_effect && (c.parameter >> 4) == set_finetune)))
+        s.period = hull(s.period, note_periods);
     const SlideKind k = slide_kind(c);
     if (!k.slides)
         return false;

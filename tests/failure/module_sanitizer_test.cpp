@@ -118,6 +118,7 @@ const Module modules[] = {
     {"porta_after_restart", XmFault::porta_after_restart},
     {"porta_under_vibrato", XmFault::porta_under_vibrato},
     {"finetune_high_amiga", XmFault::finetune_high_amiga},
+    {"porta_after_tone_porta", XmFault::porta_after_tone_porta},
 };
 
 void PrintTo(const Module& m, std::ostream* out)

@@ -272,6 +272,7 @@ const MendCase mend_cases[] = {
     {"porta_after_restart", XmFault::porta_after_restart, XmMend::mended},
     {"porta_under_vibrato", XmFault::porta_under_vibrato, XmMend::mended},
     {"finetune_high_amiga", XmFault::finetune_high_amiga, XmMend::mended},
+    {"porta_after_tone_porta", XmFault::porta_after_tone_porta, XmMend::mended},
 };
 
 void PrintTo(const MendCase& c, std::ostream* out)

@@ -543,6 +543,26 @@ XmSong song_for(XmFault fault)
         }
         return song;
     }
+    case XmFault::porta_after_tone_porta: {
+        XmSong song{.rows = 8};
+        song.instruments = {{}};
+        const auto slide = [](int row, unsigned note, unsigned effect, unsigned parameter) {
+            return XmCell{.row = row,
+                          .channel = 0,
+                          .note = note,
+                          .effect = effect,
+                          .parameter = parameter,
+                          .has_effect = true};
+        };
+        song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1},
+                      slide(1, 96, 0x03, 0x01),
+                      slide(2, 0, 0x02, 0xff),
+                      slide(3, 0, 0x03, 0xff),
+                      slide(4, 0, 0x03, 0xff),
+                      slide(5, 0, 0x01, 0xff),
+                      slide(6, 0, 0x01, 0xff)};
+        return song;
+    }
     case XmFault::ping_pong_one_byte:
         return one_loop({.bytes = 1, .loop = 2, .loop_length = 1});
     case XmFault::ping_pong_one_frame:
@@ -726,8 +746,9 @@ std::string xm_fault_name(XmFault fault)
         "porta_after_restart",
         "porta_under_vibrato",
         "finetune_high_amiga",
+        "porta_after_tone_porta",
     };
-    static_assert(std::size(names) == std::size_t(XmFault::finetune_high_amiga) + 1,
+    static_assert(std::size(names) == std::size_t(XmFault::porta_after_tone_porta) + 1,
                   "a name for every fault");
     return names[int(fault)];
 }

@@ -115,6 +115,9 @@ enum class XmFault {
     // instrument whose own vibrato (square, depth 255) swings 63 either way.
     porta_under_vibrato,
     finetune_high_amiga, // B-4 on a sample of finetune +116, in a module of Amiga frequencies
+    // C-4, then B-9 with 301, 2FF, 3FF twice (back to B-9) and 1FF twice:
+    // the tone portamento takes the period back where the slide up wraps.
+    porta_after_tone_porta,
 };
 Bytes hostile_xm(XmFault fault);
 // The fault's name, for test names: "empty_instrument".

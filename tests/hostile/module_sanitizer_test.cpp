@@ -104,6 +104,15 @@ const Module modules[] = {
     {"porta_up_past_top", XmFault::porta_up_past_top},
     {"porta_down_past_bottom", XmFault::porta_down_past_bottom},
     {"name_high_bytes", XmFault::name_high_bytes},
+    {"mod_near_tag_in_pattern", XmFault::mod_near_tag_in_pattern},
+    {"stm_signature_untyped", XmFault::stm_signature_untyped},
+    {"porta_after_break", XmFault::porta_after_break},
+    {"porta_after_jump", XmFault::porta_after_jump},
+    {"porta_in_pattern_loop", XmFault::porta_in_pattern_loop},
+    {"porta_after_restart", XmFault::porta_after_restart},
+    {"porta_under_vibrato", XmFault::porta_under_vibrato},
+    {"finetune_high_amiga", XmFault::finetune_high_amiga},
+    {"porta_after_tone_porta", XmFault::porta_after_tone_porta},
 };
 
 void PrintTo(const Module& m, std::ostream* out)

@@ -90,6 +90,34 @@ enum class XmFault {
     porta_up_past_top,
     porta_down_past_bottom,
     name_high_bytes, // bytes of 0x80 and above in the song and tracker names
+    // Polyglots: XMs sound in structure that a loader the player tries before
+    // its XM loader would claim (refused), and near misses it leaves alone.
+    mod_tag_in_pattern,         // "M.K." at 1080, the fields of a cell of the pattern
+    mod_near_tag_in_pattern,    // "FLT5" there: no tag the MOD loader knows
+    s3m_tag_in_tracker_name,    // "SCRM" at 44
+    stm_signature_in_song_name, // "!Scream!" at 20 and the STM file type, 2, at 29
+    stm_signature_untyped,      // "!Scream!" at 20 and a space at 29
+    stx_signatures,             // "SCRM" at 60 (over the header size) and "!Scream!" at 20
+    // "IM10" at 60 and channel records of status 0 from 64: the IMF test's
+    // counts at 32 take in byte 37, the XM's 0x1a, and always fail, while the
+    // header size fails the check.
+    imf_signatures,
+    // C-4 slid by 2FF on two rows: in range on the song's first pass in
+    // order, past it on a path that reaches them again without a note. A
+    // break from order 0 to row 5 of order 1 (both the same pattern), a jump
+    // past an order that strikes a note, the two rows in a pattern loop of
+    // four, the restart position (the slides' order) after the last.
+    porta_after_break,
+    porta_after_jump,
+    porta_in_pattern_loop,
+    porta_after_restart,
+    // C-4 slid by 1FF on two rows, to the bottom of the range, on an
+    // instrument whose own vibrato (square, depth 255) swings 63 either way.
+    porta_under_vibrato,
+    finetune_high_amiga, // B-4 on a sample of finetune +116, in a module of Amiga frequencies
+    // C-4, then B-9 with 301, 2FF, 3FF twice (back to B-9) and 1FF twice:
+    // the tone portamento takes the period back where the slide up wraps.
+    porta_after_tone_porta,
 };
 Bytes hostile_xm(XmFault fault);
 // The fault's name, for test names: "empty_instrument".

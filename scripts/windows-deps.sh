@@ -98,8 +98,17 @@ record_source sdl-mixer1.2
 # Its acinclude/ carries an old libtool.m4 that must lose to the system's.
 regenerate AUTOMAKE="automake --foreign" LIBTOOLIZE="libtoolize -fi" \
   ACLOCAL="aclocal --force --install -I /usr/share/aclocal/ -I acinclude"
+# Its dynamic_mod.c assigns libmikmod 3.3's functions, which take const
+# strings, to pointers declared without const: a warning for GCC up to 13,
+# an error by default from GCC 14 (Debian 13) on, where it is made a warning
+# again. A compiler that only warns gets configure's own CFLAGS, so that its
+# libraries stay what they were.
+mixer_cflags=()
+if ! echo 'long l; int *p = &l;' | $host-gcc -x c -c -o /dev/null - 2>/dev/null; then
+  mixer_cflags=(CFLAGS="-g -O2 -Wno-error=incompatible-pointer-types")
+fi
 # Music is one XM module: libmikmod, linked in, and no other format.
-cross_configure --with-sdl-prefix="$prefix" --disable-sdltest \
+cross_configure --with-sdl-prefix="$prefix" --disable-sdltest "${mixer_cflags[@]}" \
   --enable-music-mod --disable-music-mod-shared --disable-music-mod-modplug \
   --disable-music-cmd --disable-music-wave --disable-music-midi \
   --disable-music-timidity-midi --disable-music-native-midi --disable-music-fluidsynth-midi \

@@ -11,6 +11,7 @@
 //           mend_slides, silent_sample_needed, with_silent_samples, mend_xm
 #include "load/xm_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -254,10 +255,16 @@ void scan_cells(FileBytes& f, std::uint64_t& at, CellScan& scan)
     }
 }
 
-// A ping-pong loop of less than two frames sends the player's bounce before
-// the sample's start. Counted as trackers count it (a 16-bit loop's start and
-// length each rounded down to whole frames), a loop of one frame becomes a
-// forward one, which sounds the same, and a loop of none is no loop.
+// The player bounces a ping-pong loop at its end by as far as its last step
+// went past it, and a loop shorter than one step sends the bounce before the
+// sample's start. Its longest step: its highest pitch (period 40 of a linear
+// module, 2,065,012 in its units) over the 4 x 22,050 Hz it mixes at, 23.4
+// frames. Counted as trackers count it (a 16-bit loop's start and length each
+// rounded down to whole frames), a shorter loop becomes a forward one, whose
+// wrap stays inside the sample's padding; a loop of one frame sounds the same,
+// one of 2 to 23 frames plays its frames one way, and a loop of none is no loop.
+constexpr std::uint32_t player_longest_step = 24; // frames
+
 bool mend_loops(FileBytes& f, std::size_t headers, std::uint32_t samples)
 {
     bool mended = false;
@@ -273,10 +280,11 @@ bool mend_loops(FileBytes& f, std::size_t headers, std::uint32_t samples)
         const std::uint64_t end = (std::uint64_t(start) + loop) >> shift;
         const std::uint64_t player_end = end < length ? end : length;
         const bool faults = (type & ping_pong_loop) != 0 && (start >> shift) < player_end
-                         && player_end - (start >> shift) < 2;
+                         && player_end - (start >> shift) < player_longest_step;
         if (!faults)
             continue;
-        const std::uint32_t frames = loop >> shift;
+        const std::uint32_t frames =
+            std::uint32_t(std::min<std::uint64_t>(loop >> shift, player_end - (start >> shift)));
         const std::uint32_t fields[2] = {(start >> shift) << shift, frames << shift};
         for (int i = 0; i < 2; ++i)
             for (int b = 0; b < 4; ++b)

@@ -152,6 +152,7 @@ const XmFault played_modules[] = {
     XmFault::ping_pong_one_byte,
     XmFault::ping_pong_one_frame,
     XmFault::ping_pong_odd_bytes,
+    XmFault::ping_pong_four_frames,
     XmFault::envelope_loop_past_points,
     XmFault::envelope_sustain_past_points,
     XmFault::envelope_points_past_12,

@@ -98,6 +98,7 @@ const Module modules[] = {
     {"ping_pong_one_byte", XmFault::ping_pong_one_byte},
     {"ping_pong_one_frame", XmFault::ping_pong_one_frame},
     {"ping_pong_odd_bytes", XmFault::ping_pong_odd_bytes},
+    {"ping_pong_four_frames", XmFault::ping_pong_four_frames},
     {"envelope_loop_past_points", XmFault::envelope_loop_past_points},
     {"envelope_sustain_past_points", XmFault::envelope_sustain_past_points},
     {"envelope_points_past_12", XmFault::envelope_points_past_12},

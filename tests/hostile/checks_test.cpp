@@ -240,6 +240,7 @@ const MendCase mend_cases[] = {
     {"ping_pong_one_byte", XmFault::ping_pong_one_byte, XmMend::mended},
     {"ping_pong_one_frame", XmFault::ping_pong_one_frame, XmMend::mended},
     {"ping_pong_odd_bytes", XmFault::ping_pong_odd_bytes, XmMend::mended},
+    {"ping_pong_four_frames", XmFault::ping_pong_four_frames, XmMend::mended},
     {"envelope_loop_past_points", XmFault::envelope_loop_past_points, XmMend::mended},
     {"envelope_sustain_past_points", XmFault::envelope_sustain_past_points, XmMend::mended},
     {"envelope_points_past_12", XmFault::envelope_points_past_12, XmMend::mended},
@@ -356,6 +357,7 @@ TEST(XmMends, AShortPingPongLoopIsPlayedAsTrackersPlayIt)
         {XmFault::ping_pong_one_byte, 0, 1, 0x01},
         {XmFault::ping_pong_one_frame, 0, 2, 0x11},
         {XmFault::ping_pong_odd_bytes, 0, 0, 0x10}, // 1 + 1 bytes: no whole frame, no loop
+        {XmFault::ping_pong_four_frames, 0, 8, 0x11},
     };
     for (const LoopAfter& c : cases) {
         FileBytes file = owned_copy(hostile_xm(c.fault));

@@ -483,6 +483,20 @@ XmSong song_for(XmFault fault)
     case XmFault::ping_pong_odd_bytes:
         return one_loop(
             {.bytes = 2000, .wide = true, .loop = 2, .loop_start = 1, .loop_length = 1});
+    case XmFault::ping_pong_four_frames: {
+        // B-7 slid up as far as the player goes.
+        XmSong song;
+        song.instruments = {{.sample = {.bytes = 8, .wide = true, .loop = 2, .loop_length = 8}}};
+        for (int row = 0; row < 10; ++row)
+            song.cells.push_back({.row = row,
+                                  .channel = 0,
+                                  .note = row == 0 ? 96u : 0u,
+                                  .instrument = row == 0 ? 1u : 0u,
+                                  .effect = 0x01,
+                                  .parameter = 0xff,
+                                  .has_effect = true});
+        return song;
+    }
     default: {
         XmSong song;
         const bool wide = fault == XmFault::odd_16bit;
@@ -579,6 +593,7 @@ std::string xm_fault_name(XmFault fault)
         "ping_pong_one_byte",
         "ping_pong_one_frame",
         "ping_pong_odd_bytes",
+        "ping_pong_four_frames",
         "table_past_short_header",
         "samples_under_short_header",
         "envelope_loop_past_points",

@@ -66,6 +66,9 @@ enum class XmFault {
     ping_pong_one_byte,
     ping_pong_one_frame,
     ping_pong_odd_bytes,
+    // A 16-bit ping-pong loop of 4 frames at B-7 slid up by 1FF to the top
+    // of the player's range, where its step is longer than the loop.
+    ping_pong_four_frames,
     // Note-to-sample entries past the samples of an instrument whose header
     // stops after its fadeout, at 241 bytes: refused, not given a silent sample.
     table_past_short_header,

@@ -26,7 +26,7 @@ source "$here/options.sh"
 # corpus: room for a few patterns and samples, and for a background of the
 # window's size in run-length pixels. Short inputs run faster and keep the
 # corpus small.
-declare -A max_len=([module]=16384 [picture]=8192)
+declare -A max_len=([module]=8192 [picture]=4096)
 
 # fuzz TARGET: one target's run, its log in its work folder.
 fuzz() {
@@ -51,12 +51,15 @@ signature() {
 }
 
 # keep TARGET: merges the work into the kept corpus and minimizes one crash of
-# each class into the findings folder; prints the run's figures.
+# each class into the findings folder; prints the run's figures. The kept
+# corpus is the fewest inputs that reach every edge the work reached (not
+# every hit count of each, which takes three to four times the files): a few
+# hundred KB in the repository, where the work keeps all it found.
 keep() {
   local target=$1 work=$out/work/$1 kept=$here/corpus/$target found=$here/findings/$target
   local merged=$work/merged binary=$out/${1}_fuzz file name sig status=0
   rm -rf "$merged" && mkdir -p "$merged" "$kept" "$found"
-  "$binary" -merge=1 -max_len="${max_len[$target]}" -timeout="$fuzz_timeout" \
+  "$binary" -merge=1 -use_counters=0 -max_len="${max_len[$target]}" -timeout="$fuzz_timeout" \
     -rss_limit_mb="$fuzz_rss_mb" "$merged" "$kept" "$work/corpus" >"$work/merge.log" 2>&1 ||
     { tail -20 "$work/merge.log"; echo "fuzz $target: the merge failed ($work/merge.log)"; return 1; }
   rm -f "$kept"/*

@@ -17,7 +17,8 @@ DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix /usr >"$work/instal
 check_appstream "$stage"
 
 # Day numbers of one digit, an item over two lines, and the characters XML and
-# CMake's lists take for their own.
+# CMake's lists take for their own; two versions far past the project's own,
+# so that they stay the newest whatever its version.
 fixture=$work/fixture
 mkdir -p "$fixture"/{cmake,debian,packaging/linux}
 cp "$TAVOLIN_SOURCE_DIR/cmake/metainfo.cmake" "$fixture/cmake/"
@@ -27,19 +28,19 @@ printf '%s\n' 'cmake_minimum_required(VERSION 3.22)' 'project(fixture NONE)' \
     'include(cmake/metainfo.cmake)' >"$fixture/CMakeLists.txt"
 {
     cat <<'ENTRIES'
-tavolin2 (2.2.0) unstable; urgency=medium
+tavolin2 (99.1.0) unstable; urgency=medium
 
   * Fixes [the brackets]; a semicolon & an ampersand, <b>no tag</b>.
   * An item over
     two lines.
 
- -- Tavolin 2 developers <tavolin2@example.org>  Fri, 1 Jan 2027 12:00:00 +0000
+ -- Tavolin 2 developers <tavolin2@example.org>  Fri, 1 Jan 2100 12:00:00 +0000
 
-tavolin2 (2.1.0) unstable; urgency=medium
+tavolin2 (99.0.0) unstable; urgency=medium
 
   * One item.
 
- -- Tavolin 2 developers <tavolin2@example.org>  Thu, 24 Dec 2026 08:30:00 +0000
+ -- Tavolin 2 developers <tavolin2@example.org>  Thu, 24 Dec 2099 08:30:00 +0000
 
 ENTRIES
     cat "$TAVOLIN_SOURCE_DIR/debian/changelog"

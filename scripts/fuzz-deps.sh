@@ -46,7 +46,11 @@ mkdir -p "$prefix"
 # recover, so that the runners' suppressions (tests/fuzz/ubsan.supp) can take
 # back the one every 8-bit sample shows; UBSAN_OPTIONS=halt_on_error=1 makes
 # the rest end the run.
+# Newer clangs (Debian 13's 19) make the old C these sources are written in
+# (functions used undeclared, ints for pointers) errors; here they stay warnings.
 flags="-O1 -g -fno-omit-frame-pointer -fsanitize=address,undefined,fuzzer-no-link"
+flags+=" -Wno-error=implicit-function-declaration -Wno-error=implicit-int -Wno-error=int-conversion"
+flags+=" -Wno-error=incompatible-function-pointer-types"
 export CC=clang CFLAGS="$flags" LDFLAGS="-fsanitize=address,undefined"
 
 # SDL_mixer drives libmikmod's software mixer through its own driver, so no

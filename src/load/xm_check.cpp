@@ -6,16 +6,22 @@
 // rewritten in memory into what plays the same without the fault.
 //
 // Index
-//   Check   check_file_header, check_patterns, check_instrument, check_xm
-//   Mend    mend_names, scan_cells, mend_loops, mend_envelopes, mend_relative_notes,
-//           mend_slides, silent_sample_needed, with_silent_samples, mend_xm
+//   Check   check_file_header (with the other loaders' claims), check_patterns,
+//           check_instrument, check_xm
+//   Mend    mend_names, scan_cells, mend_loops, mend_envelopes, mend_relative_notes
+//   Slides  join, note_period, play_cell, walk_order, mend_slides
+//   Samples silent_sample_needed, with_silent_samples, mend_xm
 #include "load/xm_check.h"
+
+#include "load/module_claim.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -38,7 +44,7 @@ constexpr unsigned notes = 96;            // C-0 to B-7; 97 is key off
 constexpr unsigned max_channels = 32, max_instruments = 128;
 constexpr unsigned jump_effect = 0x0b, break_effect = 0x0d;
 constexpr unsigned envelope_position_effect = 0x15; // Lxx
-constexpr unsigned player_envelope_points = 32;      // the player's table, Lxx's index into it
+constexpr unsigned player_envelope_points = 32;     // the player's table, Lxx's index into it
 // The instrument header's two envelopes, volume first: 12 points of a 16-bit
 // tick and a 16-bit value, then their point counts, sustain, loop start and
 // loop end points, and flags.
@@ -72,6 +78,11 @@ bool check_file_header(const FileBytes& f, XmCounts& c, std::uint64_t& at, Why& 
     if (f.size < header_fields_at + 20 + order_table_size
         || std::memcmp(f.data, xm_magic, magic_size) != 0 || f.data[37] != 0x1a)
         return fail(why, "not an XM module");
+    // The player would read it as that other format, not as the XM checked here.
+    if (const char* other = earlier_loader_claim(f)) {
+        std::snprintf(why.text, sizeof why.text, "an XM the module player would read as %s", other);
+        return false;
+    }
     if (read_u16(f, 58) != 0x0104)
         return fail(why, "an XM version other than 1.04");
     const std::uint32_t header_size = read_u32(f, 60);
@@ -154,7 +165,7 @@ struct CellScan {
 
 // One cell's fields, and where its effect and parameter are stored (0: nowhere).
 struct Cell {
-    unsigned note = 0, instrument = 0, effect = 0, parameter = 0;
+    unsigned note = 0, instrument = 0, volume = 0, effect = 0, parameter = 0;
     std::size_t effect_at = 0, parameter_at = 0;
 };
 
@@ -176,7 +187,7 @@ Cell read_cell(const FileBytes& f, std::size_t& at, std::size_t end)
     if ((fields & 0x02) != 0)
         c.instrument = next(where);
     if ((fields & 0x04) != 0)
-        next(where); // the volume column
+        c.volume = next(where);
     if ((fields & 0x08) != 0) {
         c.effect = next(where);
         c.effect_at = where < end ? where : 0;
@@ -340,8 +351,8 @@ bool mend_envelopes(FileBytes& f, std::size_t at, bool envelope_position)
         if ((flags & envelope_on) == 0 || points < 2)
             continue;
         for (std::size_t field = 0; field < 3; ++field) {
-            const bool used = field == 0 ? (flags & envelope_sustain) != 0
-                                         : (flags & envelope_loop) != 0;
+            const bool used =
+                field == 0 ? (flags & envelope_sustain) != 0 : (flags & envelope_loop) != 0;
             const std::size_t field_at = at + sustain_at[e] + field;
             if (used && f.data[field_at] >= points)
                 mended |= set_byte(f, field_at, points - 1);
@@ -383,23 +394,123 @@ struct XmInstrument {
     bool positioned = false;    // played on a channel with Lxx
 };
 
+//-----------------------------------------------------------------------------
+// Slides
+//-----------------------------------------------------------------------------
+
 // Portamento. The player slides a channel's 16-bit period with no limit of
 // its own: past 0 it wraps round, and from 26112 up (far below C-0) its pitch
-// is shifted by 32 bits or more. The song is walked in its order, each
-// channel's period followed from its notes through its slides (1xx and 2xx on
-// every tick but the first, sharing one memory; E1x, E2x, X1x and X2x once a
-// row), and a slide that would leave the player's range is cut to the most
-// that stays inside it, or taken out where none does. Jumps, breaks and
-// loops are not followed; the song's first pass is.
-constexpr int lowest_period = 40, highest_period = 26111; // the player's own lower clamp
+// is shifted by 32 bits or more. Every path through the song is followed:
+// on to the next order, jumps, breaks, pattern loops, the restart position
+// and the song's start again, where SDL_mixer plays it over. At each row a
+// channel holds the range of periods any path brings it there with, and the
+// ranges of its slide memories and of the speed; a slide whose worst case
+// would leave the player's range is cut to the most that stays inside it, or
+// taken out where none does. A slide repeated without a new note, as a loop
+// repeats it, is cut until it fits however often it plays.
+// Vibrato moves the period the player sounds off the channel's: 4xy (or the
+// volume column's) by up to 116 either way, wrapping round below 0 as the
+// slides do, then the player's clamp at 40, then the instrument's own
+// vibrato by up to 64. Kept this far inside, no vibrato reaches 0 or 26112.
+constexpr int vibrato_reach = 116, instrument_vibrato_reach = 64;
+constexpr int lowest_period = vibrato_reach + instrument_vibrato_reach;
+constexpr int highest_period = 26111 - vibrato_reach - instrument_vibrato_reach;
 constexpr unsigned fine_effect = 0x0e, extra_fine_effect = 0x21, speed_effect = 0x0f;
-constexpr unsigned delay_row = 0xe; // EEx: the row again x times
+constexpr unsigned tone_porta = 0x03, tone_porta_volume_slide = 0x05;
+constexpr unsigned volume_tone_porta = 0xf0; // Fx in the volume column
+constexpr unsigned delay_row = 0xe, pattern_loop = 0x6, set_finetune = 0x5; // of Exy
+constexpr unsigned any_instrument = 0xffff; // paths reach the row with different ones
+// Once a row's ranges have grown this often, they are taken as wide as they
+// can be, so that the walk ends for any song.
+constexpr unsigned growths_before_widening = 8;
+
+// The values some path brings; lo > hi: none.
+struct Span {
+    int lo = 1, hi = 0;
+    bool empty() const { return lo > hi; }
+    bool operator==(const Span&) const = default;
+};
+
+Span just(int v)
+{
+    return {v, v};
+}
+
+Span hull(Span a, Span b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    return {a.lo < b.lo ? a.lo : b.lo, a.hi > b.hi ? a.hi : b.hi};
+}
+
+// The slide memories: 1xx and 2xx share one, E1x, E2x, X1x and X2x have
+// their own.
+constexpr unsigned slide_memories = 5;
 
 struct ChannelSlide {
-    int period = -1; // nothing playing
-    unsigned instrument = 0, memory = 0, fine_up = 0, fine_down = 0, extra_up = 0,
-             extra_down = 0;
+    Span period; // empty: nothing playing
+    unsigned instrument = 0;
+    std::array<Span, slide_memories> memory{just(0), just(0), just(0), just(0), just(0)};
+    bool operator==(const ChannelSlide&) const = default;
 };
+
+// The channels as every path so far reaches one row.
+struct SongPoint {
+    bool reached = false;
+    unsigned growths = 0;
+    Span speed;
+    std::array<ChannelSlide, max_channels> channels{};
+};
+
+// Per order, what enters it at row 0, and what enters it at some other row
+// (a break's or a loop's), taken as reaching every row.
+struct SongFlow {
+    std::array<SongPoint, order_table_size> entry, within;
+    std::array<bool, order_table_size> pending{};
+};
+
+void widen(SongPoint& p)
+{
+    p.speed = {1, 31};
+    for (ChannelSlide& c : p.channels) {
+        if (!c.period.empty())
+            c.period = {lowest_period, highest_period};
+        c.instrument = any_instrument;
+        c.memory = {Span{0, 0xff}, {0, 0x0f}, {0, 0x0f}, {0, 0x0f}, {0, 0x0f}};
+    }
+}
+
+// Joins from into into; true when into grew. A row's entry counts its
+// growths and widens; the walk's own state, joined at each row, does not.
+bool join(SongPoint& into, const SongPoint& from, bool counted = true)
+{
+    if (!from.reached)
+        return false;
+    if (!into.reached) {
+        const unsigned growths = into.growths;
+        into = from;
+        into.growths = growths;
+        return true;
+    }
+    const SongPoint before = into;
+    into.speed = hull(into.speed, from.speed);
+    for (std::size_t ch = 0; ch < max_channels; ++ch) {
+        ChannelSlide& a = into.channels[ch];
+        const ChannelSlide& b = from.channels[ch];
+        a.period = hull(a.period, b.period);
+        if (a.instrument != b.instrument)
+            a.instrument = any_instrument;
+        for (unsigned m = 0; m < slide_memories; ++m)
+            a.memory[m] = hull(a.memory[m], b.memory[m]);
+    }
+    if (into.speed == before.speed && into.channels == before.channels)
+        return false;
+    if (counted && ++into.growths > growths_before_widening)
+        widen(into);
+    return true;
+}
 
 // The player's period for a note (1 = C-0) on an instrument: the note with
 // its sample's relative note, less half its finetune counted from -128.
@@ -418,118 +529,229 @@ int note_period(const FileBytes& f, const XmInstrument* list, std::uint32_t coun
     }
     // The player's linear period: 64 a note down from 9280 at C-0 (its table
     // reaches two octaves above B-9).
-    return (290 - 2 * (played < 0 ? 0 : played)) * 32 - fine / 2;
+    const int period = (290 - 2 * (played < 0 ? 0 : played)) * 32 - fine / 2;
+    return period < lowest_period ? lowest_period : period;
 }
 
-// The period change one cell's slide makes in a row of `ticks` ticks, with
-// `parameter` for its own, and the channel's memories updated.
-int slide_of(const Cell& c, unsigned parameter, unsigned ticks, ChannelSlide& s, bool update)
+// The periods of every note a sample sounds, B-9 to C-0 (tone portamento and
+// E5x go from the channel's period to one of them).
+constexpr Span note_periods = {(290 - 2 * top_note) * 32 - 127, 290 * 32};
+
+// What a cell's slide is: which way, its memory, and what its parameter holds.
+struct SlideKind {
+    bool slides = false;
+    int sign = 0; // -1 up (the period falls), 1 down
+    unsigned memory = 0;
+    unsigned prefix = 0, top = 0xff; // the parameter: prefix | 1..top
+    int unit = 4;                    // period units a step
+    bool every_tick = false;         // 1xx and 2xx: every tick but the first
+};
+
+SlideKind slide_kind(const Cell& c)
 {
-    ChannelSlide keep = s;
-    int delta = 0;
-    const unsigned low = parameter & 0x0f;
-    if (c.effect == 0x01 || c.effect == 0x02) {
-        if (parameter != 0)
-            s.memory = parameter;
-        delta = 4 * int(s.memory) * int(ticks - 1) * (c.effect == 0x01 ? -1 : 1);
-    } else if (c.effect == fine_effect && (parameter >> 4) == 1) {
-        s.fine_up = low != 0 ? low : s.fine_up;
-        delta = -4 * int(s.fine_up);
-    } else if (c.effect == fine_effect && (parameter >> 4) == 2) {
-        s.fine_down = low != 0 ? low : s.fine_down;
-        delta = 4 * int(s.fine_down);
-    } else if (c.effect == extra_fine_effect && (parameter >> 4) == 1) {
-        s.extra_up = low != 0 ? low : s.extra_up;
-        delta = -int(s.extra_up);
-    } else if (c.effect == extra_fine_effect && (parameter >> 4) == 2) {
-        s.extra_down = low != 0 ? low : s.extra_down;
-        delta = int(s.extra_down);
+    const unsigned high = c.parameter >> 4;
+    if (c.effect == 0x01 || c.effect == 0x02)
+        return {true, c.effect == 0x01 ? -1 : 1, 0, 0, 0xff, 4, true};
+    if (c.effect == fine_effect && (high == 1 || high == 2))
+        return {true, high == 1 ? -1 : 1, high, high << 4, 0x0f, 4, false};
+    if (c.effect == extra_fine_effect && (high == 1 || high == 2))
+        return {true, high == 1 ? -1 : 1, 2 + high, high << 4, 0x0f, 1, false};
+    return {};
+}
+
+// The period range after a slide of `value` steps (a range where it comes
+// from the memory) in a row of `speed` ticks, played `repeats` times at most.
+Span slid(Span period, const SlideKind& k, Span value, Span speed, unsigned repeats)
+{
+    const int ticks_lo = k.every_tick ? speed.lo - 1 : 1,
+              ticks_hi = k.every_tick ? speed.hi - 1 : 1;
+    const int least = k.unit * value.lo * (ticks_lo > 0 ? ticks_lo : 0);
+    const int most = k.unit * value.hi * ticks_hi * int(repeats);
+    return k.sign < 0 ? Span{period.lo - most, period.hi - least}
+                      : Span{period.lo + least, period.hi + most};
+}
+
+bool inside(Span s)
+{
+    return s.lo >= lowest_period && s.hi <= highest_period;
+}
+
+// One channel's cell: its note, then its slide, mended where the worst case
+// leaves the range. True when a byte changed.
+bool play_cell(FileBytes& f, const Cell& c, Span speed, unsigned repeats, ChannelSlide& s,
+               const XmInstrument* list, std::uint32_t count)
+{
+    if (c.instrument >= 1 && c.instrument <= max_instruments)
+        s.instrument = c.instrument;
+    const bool toward_note = c.effect == tone_porta || c.effect == tone_porta_volume_slide
+                          || (c.volume & 0xf0) == volume_tone_porta;
+    if (c.note >= 1 && c.note <= notes) {
+        Span struck;
+        if (s.instrument != any_instrument)
+            struck = just(note_period(f, list, count, s.instrument, c.note));
+        else
+            for (unsigned i = 0; i <= count; ++i)
+                struck = hull(struck, just(note_period(f, list, count, i, c.note)));
+        s.period = toward_note && !s.period.empty() ? hull(s.period, struck) : struck;
     }
-    if (!update)
-        s = keep;
-    return delta;
+    // Tone portamento slides towards a note's period, E5x sets one.
+    if (!s.period.empty()
+        && (toward_note || (c.effect == fine_effect && (c.parameter >> 4) == set_finetune)))
+        s.period = hull(s.period, note_periods);
+    const SlideKind k = slide_kind(c);
+    if (!k.slides)
+        return false;
+    const unsigned own = c.parameter & k.top;
+    const Span value = own != 0 ? just(int(own)) : s.memory[k.memory];
+    if (s.period.empty()) {
+        s.memory[k.memory] = value;
+        return false;
+    }
+    const Span after = slid(s.period, k, value, speed, repeats);
+    if (inside(after)) {
+        s.period = after;
+        s.memory[k.memory] = value;
+        return false;
+    }
+    unsigned fits = 0;
+    for (unsigned v = 1; v <= k.top; ++v)
+        if (inside(slid(s.period, k, just(int(v)), speed, repeats)))
+            fits = v;
+    if (fits > 0 && c.parameter_at != 0) {
+        f.data[c.parameter_at] = std::uint8_t(k.prefix | fits);
+        s.period = slid(s.period, k, just(int(fits)), speed, repeats);
+        s.memory[k.memory] = just(int(fits));
+    } else {
+        // No effect byte to cut is not reached: an effect past the pattern's
+        // end reads 0, which slides nothing.
+        if (c.effect_at != 0)
+            f.data[c.effect_at] = 0;
+        if (c.parameter_at != 0)
+            f.data[c.parameter_at] = 0;
+    }
+    return true;
 }
 
-bool mend_slides(FileBytes& f, const XmInstrument* list, std::uint32_t count)
+// Where a row leads once it has played.
+void flow_from(SongFlow& flow, const SongPoint& state, unsigned to, bool within)
 {
-    const std::uint32_t song_length = read_u16(f, 64), channels = read_u16(f, 68),
-                        patterns = read_u16(f, 70);
+    if (join(within ? flow.within[to] : flow.entry[to], state))
+        flow.pending[to] = true;
+}
+
+// Walks one order from its entries, mending its slides and handing on what
+// leaves it. True when a byte changed.
+bool walk_order(FileBytes& f, SongFlow& flow, unsigned order, const std::size_t* pattern_at,
+                const XmInstrument* list, std::uint32_t count)
+{
+    const std::uint32_t song_length = read_u16(f, 64), restart = read_u16(f, 66),
+                        channels = read_u16(f, 68), patterns = read_u16(f, 70);
+    // Past the last order the player goes to the restart position, and
+    // SDL_mixer plays the song again from the start.
+    const unsigned after_end[2] = {restart < song_length ? restart : 0, 0};
+    const auto to_next = [&](const SongPoint& state, bool within) {
+        if (order + 1 < song_length)
+            flow_from(flow, state, order + 1, within);
+        else
+            for (const unsigned o : after_end)
+                flow_from(flow, state, o, within);
+    };
+    SongPoint state = flow.entry[order];
+    const unsigned p = f.data[header_fields_at + 20 + order];
+    if (p >= patterns) { // an empty pattern
+        join(state, flow.within[order], false);
+        to_next(state, false);
+        return false;
+    }
+    const std::uint32_t rows = read_u16(f, pattern_at[p] + 5);
+    std::size_t cell = pattern_at[p] + read_u32(f, pattern_at[p]);
+    const std::size_t end = cell + read_u16(f, pattern_at[p] + 7);
+    bool mended = false;
+    bool loop_set = false; // an E6x: a break, or the pattern's end, may go on from its row
+    for (std::uint32_t row = 0; row < rows; ++row) {
+        join(state, flow.within[order], false);
+        std::array<Cell, max_channels> cells;
+        unsigned repeats = 1;
+        int jump = -1;
+        bool breaks = false, loops = false;
+        for (std::uint32_t ch = 0; ch < channels; ++ch) {
+            cells[ch] = read_cell(f, cell, end);
+            const Cell& c = cells[ch];
+            const unsigned high = c.parameter >> 4;
+            if (c.effect == speed_effect && c.parameter > 0 && c.parameter < 0x20)
+                state.speed = just(int(c.parameter));
+            if (c.effect == fine_effect && high == delay_row)
+                repeats = 1 + (c.parameter & 0x0f);
+            if (c.effect == fine_effect && high == pattern_loop) {
+                loops |= (c.parameter & 0x0f) != 0;
+                loop_set = true;
+            }
+            if (c.effect == jump_effect)
+                jump = int(c.parameter);
+            breaks |= c.effect == break_effect;
+        }
+        if (!state.reached)
+            continue;
+        for (std::uint32_t ch = 0; ch < channels; ++ch)
+            mended |=
+                play_cell(f, cells[ch], state.speed, repeats, state.channels[ch], list, count);
+        if (loops)
+            flow_from(flow, state, order, true);
+        if (jump >= 0) {
+            // A jump backwards, or from the last order, goes on to the next
+            // order instead; one past the end goes to the restart position.
+            if (unsigned(jump) < song_length)
+                flow_from(flow, state, unsigned(jump), breaks);
+            else
+                for (const unsigned o : after_end)
+                    flow_from(flow, state, o, breaks);
+            to_next(state, breaks || loop_set);
+            return mended;
+        }
+        if (breaks) {
+            // A break from the last order may go to the first.
+            to_next(state, true);
+            flow_from(flow, state, 0, true);
+            return mended;
+        }
+    }
+    if (state.reached)
+        to_next(state, loop_set);
+    return mended;
+}
+
+XmMend mend_slides(FileBytes& f, const XmInstrument* list, std::uint32_t count)
+{
+    const std::uint32_t song_length = read_u16(f, 64), patterns = read_u16(f, 70);
     std::array<std::size_t, 256> pattern_at{};
     std::size_t at = header_fields_at + read_u32(f, header_fields_at);
     for (std::uint32_t p = 0; p < patterns; ++p) {
         pattern_at[p] = at;
         at += read_u32(f, at) + read_u16(f, at + 7);
     }
-    std::array<ChannelSlide, max_channels> slides{};
-    unsigned speed = read_u16(f, 76);
+    std::unique_ptr<SongFlow> flow(new (std::nothrow) SongFlow);
+    if (!flow)
+        return XmMend::refused;
+    SongPoint& start = flow->entry[0];
+    start.reached = true;
+    start.speed = just(int(read_u16(f, 76)));
+    flow->pending[0] = true;
     bool mended = false;
-    for (std::uint32_t order = 0; order < song_length; ++order) {
-        const unsigned p = f.data[header_fields_at + 20 + order];
-        if (p >= patterns)
-            continue;
-        const std::uint32_t rows = read_u16(f, pattern_at[p] + 5);
-        std::size_t cell = pattern_at[p] + read_u32(f, pattern_at[p]);
-        const std::size_t end = cell + read_u16(f, pattern_at[p] + 7);
-        for (std::uint32_t row = 0; row < rows && cell < end; ++row) {
-            std::array<Cell, max_channels> cells;
-            unsigned repeats = 1;
-            for (std::uint32_t ch = 0; ch < channels; ++ch) {
-                cells[ch] = read_cell(f, cell, end);
-                const Cell& c = cells[ch];
-                if (c.effect == speed_effect && c.parameter > 0 && c.parameter < 0x20)
-                    speed = c.parameter;
-                if (c.effect == fine_effect && (c.parameter >> 4) == delay_row)
-                    repeats = 1 + (c.parameter & 0x0f);
+    for (bool walked = true; walked;) {
+        walked = false;
+        for (unsigned order = 0; order < song_length; ++order)
+            if (flow->pending[order]) {
+                flow->pending[order] = false;
+                mended |= walk_order(f, *flow, order, pattern_at.data(), list, count);
+                walked = true;
             }
-            for (std::uint32_t ch = 0; ch < channels; ++ch) {
-                const Cell& c = cells[ch];
-                ChannelSlide& s = slides[ch];
-                if (c.instrument >= 1 && c.instrument <= max_instruments)
-                    s.instrument = c.instrument;
-                if (c.note >= 1 && c.note <= notes)
-                    s.period = note_period(f, list, count, s.instrument, c.note);
-                if (s.period < 0)
-                    continue;
-                const auto after = [&](unsigned parameter) {
-                    return s.period
-                         + int(repeats) * slide_of(c, parameter, speed, s, false);
-                };
-                const auto inside = [](int v) { return v >= lowest_period && v <= highest_period; };
-                int period = after(c.parameter);
-                if (!inside(period) && inside(s.period)) {
-                    // The largest parameter of the same kind that stays in range.
-                    const unsigned kind = c.effect == 0x01 || c.effect == 0x02 ? 0 : c.parameter & 0xf0;
-                    const unsigned top = kind == 0 ? 0xff : 0x0f;
-                    unsigned fits = 0;
-                    for (unsigned v = 1; v <= top; ++v)
-                        if (inside(after(kind | v)))
-                            fits = v;
-                    if (fits > 0 && c.parameter_at != 0) {
-                        f.data[c.parameter_at] = std::uint8_t(kind | fits);
-                        period = s.period + int(repeats) * slide_of(c, kind | fits, speed, s, true);
-                        mended = true;
-                    } else if (c.effect_at != 0) {
-                        f.data[c.effect_at] = 0;
-                        if (c.parameter_at != 0)
-                            f.data[c.parameter_at] = 0;
-                        period = s.period;
-                        mended = true;
-                    } else {
-                        // No effect byte to cut: one past the pattern's end
-                        // reads 0, which slides nothing, so this is not reached;
-                        // the period is still kept inside the range.
-                        slide_of(c, c.parameter, speed, s, true);
-                        period = period < lowest_period ? lowest_period : highest_period;
-                    }
-                } else {
-                    slide_of(c, c.parameter, speed, s, true);
-                }
-                s.period = period;
-            }
-        }
     }
-    return mended;
+    return mended ? XmMend::mended : XmMend::untouched;
 }
+
+//-----------------------------------------------------------------------------
+// Samples
+//-----------------------------------------------------------------------------
 
 // True when a channel naming instrument number i strikes a note for which
 // the instrument has no sample.
@@ -675,7 +897,12 @@ XmMend mend_xm(FileBytes& file, Why& why)
         }
         silent_samples |= in.silent_sample;
     }
-    mended |= mend_slides(file, list, count);
+    const XmMend slides = mend_slides(file, list, count);
+    if (slides == XmMend::refused) {
+        std::snprintf(why.text, sizeof why.text, "no memory to mend it");
+        return XmMend::refused;
+    }
+    mended |= slides == XmMend::mended;
     if (silent_samples) {
         if (!with_silent_samples(file, list, count)) {
             std::snprintf(why.text, sizeof why.text, "no memory to mend it");

@@ -17,8 +17,8 @@ DESTDIR=$stage cmake --install "$TAVOLIN_BUILD_DIR" --prefix /usr >"$work/instal
 check_appstream "$stage"
 
 # Day numbers of one digit, an item over two lines, and the characters XML and
-# CMake's lists take for their own; two versions far past the project's own,
-# so that they stay the newest whatever its version.
+# CMake's lists take for their own; versions and days past any the project's
+# own changelog will hold, so that the releases stay in order above it.
 fixture=$work/fixture
 mkdir -p "$fixture"/{cmake,debian,packaging/linux}
 cp "$TAVOLIN_SOURCE_DIR/cmake/metainfo.cmake" "$fixture/cmake/"
@@ -34,13 +34,13 @@ tavolin2 (99.1.0) unstable; urgency=medium
   * An item over
     two lines.
 
- -- Tavolin 2 developers <tavolin2@example.org>  Fri, 1 Jan 2100 12:00:00 +0000
+ -- Tavolin 2 developers <tavolin2@example.org>  Thu, 1 Jan 2099 12:00:00 +0000
 
 tavolin2 (99.0.0) unstable; urgency=medium
 
   * One item.
 
- -- Tavolin 2 developers <tavolin2@example.org>  Thu, 24 Dec 2099 08:30:00 +0000
+ -- Tavolin 2 developers <tavolin2@example.org>  Wed, 24 Dec 2098 08:30:00 +0000
 
 ENTRIES
     cat "$TAVOLIN_SOURCE_DIR/debian/changelog"

@@ -137,6 +137,13 @@ const HostileFile hostile_files[] = {
     {"module_full_instrument_past_its_samples", "res/zozom.xm",
      [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::table_past_full_instrument)); },
      Outcome::silent, "no room for a silent one"},
+    // Another of the player's loaders would take them before its XM loader.
+    {"module_mod_tag_in_pattern", "res/zozom.xm",
+     [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::mod_tag_in_pattern)); },
+     Outcome::silent, "an XM the module player would read as a MOD module"},
+    {"module_stm_signature_in_song_name", "res/zozom.xm",
+     [](const std::string& p) { write_bytes(p, hostile_xm(XmFault::stm_signature_in_song_name)); },
+     Outcome::silent, "an XM the module player would read as an STM module"},
 };
 
 // Modules the player mishandled and the intro now plays, mended; the first
@@ -165,6 +172,13 @@ const XmFault played_modules[] = {
     XmFault::porta_up_past_top,
     XmFault::porta_down_past_bottom,
     XmFault::name_high_bytes,
+    XmFault::mod_near_tag_in_pattern,
+    XmFault::stm_signature_untyped,
+    XmFault::porta_after_break,
+    XmFault::porta_after_jump,
+    XmFault::porta_in_pattern_loop,
+    XmFault::porta_after_restart,
+    XmFault::porta_under_vibrato,
 };
 
 // Readable names in failure reports instead of the record's bytes.
@@ -246,8 +260,8 @@ TEST_P(HostileInput, EndsAsTheRowSays)
 // writes some 10 MB a second).
 std::vector<std::string> full_speed_audio(const std::string& dir)
 {
-    return {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + dir + "/mix.raw",
-            "SDL_DISKAUDIODELAY=0"};
+    return {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
+            "SDL_DISKAUDIOFILE=" + dir + "/mix.raw", "SDL_DISKAUDIODELAY=0"};
 }
 
 class MendedModule : public ::testing::TestWithParam<std::tuple<XmFault, Sdl>> {};

@@ -111,6 +111,13 @@ const Module modules[] = {
     {"porta_up_past_top", XmFault::porta_up_past_top},
     {"porta_down_past_bottom", XmFault::porta_down_past_bottom},
     {"name_high_bytes", XmFault::name_high_bytes},
+    {"mod_near_tag_in_pattern", XmFault::mod_near_tag_in_pattern},
+    {"stm_signature_untyped", XmFault::stm_signature_untyped},
+    {"porta_after_break", XmFault::porta_after_break},
+    {"porta_after_jump", XmFault::porta_after_jump},
+    {"porta_in_pattern_loop", XmFault::porta_in_pattern_loop},
+    {"porta_after_restart", XmFault::porta_after_restart},
+    {"porta_under_vibrato", XmFault::porta_under_vibrato},
 };
 
 void PrintTo(const Module& m, std::ostream* out)
@@ -156,15 +163,14 @@ TEST_P(SanitizedModule, PlaysWithoutASanitizerReport)
     for (const std::string& e : lib.env)
         if (e.rfind("LD_LIBRARY_PATH=", 0) == 0)
             path = e.substr(16) + ":" + path;
-    const std::vector<std::string> env = {
-        "SDL_VIDEODRIVER=dummy",
-        "SDL_AUDIODRIVER=disk",
-        "SDL_DISKAUDIOFILE=" + music,
-        "SDL_DISKAUDIODELAY=0",
-        "LD_LIBRARY_PATH=" + path,
-        "LD_PRELOAD=" + player.runtime,
-        "ASAN_OPTIONS=detect_leaks=0:halt_on_error=0",
-        "UBSAN_OPTIONS=print_stacktrace=0"};
+    const std::vector<std::string> env = {"SDL_VIDEODRIVER=dummy",
+                                          "SDL_AUDIODRIVER=disk",
+                                          "SDL_DISKAUDIOFILE=" + music,
+                                          "SDL_DISKAUDIODELAY=0",
+                                          "LD_LIBRARY_PATH=" + path,
+                                          "LD_PRELOAD=" + player.runtime,
+                                          "ASAN_OPTIONS=detect_leaks=0:halt_on_error=0",
+                                          "UBSAN_OPTIONS=print_stacktrace=0"};
     Child child = spawn({intro_binary()}, dir.path, env);
     const bool played = wait_until(
         [&] {
@@ -191,8 +197,7 @@ TEST_P(SanitizedModule, PlaysWithoutASanitizerReport)
     EXPECT_NE(maps.find(ours), std::string::npos) << "the intro did not load " << ours << "\n"
                                                   << maps;
     const std::vector<std::string> reports = reports_in(child.stderr_text);
-    EXPECT_TRUE(reports.empty()) << reports.size() << " reports, the first: " << reports[0]
-                                 << "\n"
+    EXPECT_TRUE(reports.empty()) << reports.size() << " reports, the first: " << reports[0] << "\n"
                                  << child.stderr_text;
     EXPECT_EQ(child.stderr_text.find("tavolin2:"), std::string::npos) << child.stderr_text;
 }

@@ -41,7 +41,9 @@ build() {
     -o "$out/$target.new"
   mv "$out/$target.new" "$out/$target"
 }
-build module_fuzz "$src/load/media_file.cpp" "$src/load/xm_check.cpp" &
+# The whole of load/, the checks and what they share, in both.
+load=("$src"/load/*.cpp)
+build module_fuzz "${load[@]}" &
 module=$!
-build picture_fuzz "$src/load/media_file.cpp" "$src/load/bmp_check.cpp" "$src/load/picture_format.cpp"
+build picture_fuzz "${load[@]}"
 wait $module

@@ -191,6 +191,18 @@ const XmCase xm_cases[] = {
     {"table_past_samples", XmFault::table_past_samples, nullptr},
     {"ping_pong_one_frame", XmFault::ping_pong_one_frame, nullptr},
     {"jump_past_end", XmFault::jump_past_end, nullptr},
+    // Another loader of the player's, tried first, would claim them.
+    {"mod_tag_in_pattern", XmFault::mod_tag_in_pattern, "player would read as a MOD module"},
+    {"s3m_tag_in_tracker_name", XmFault::s3m_tag_in_tracker_name,
+     "player would read as an S3M module"},
+    {"stm_signature_in_song_name", XmFault::stm_signature_in_song_name,
+     "player would read as an STM module"},
+    {"stx_signatures", XmFault::stx_signatures, "player would read as an STX module"},
+    {"imf_signatures", XmFault::imf_signatures, "a header size that does not fit"},
+    // Near misses: the XM loader is the first to take them.
+    {"mod_near_tag_in_pattern", XmFault::mod_near_tag_in_pattern, nullptr},
+    {"stm_signature_untyped", XmFault::stm_signature_untyped, nullptr},
+    {"porta_in_pattern_loop", XmFault::porta_in_pattern_loop, nullptr},
 };
 
 void PrintTo(const XmCase& c, std::ostream* out)
@@ -253,6 +265,13 @@ const MendCase mend_cases[] = {
     {"porta_up_past_top", XmFault::porta_up_past_top, XmMend::mended},
     {"porta_down_past_bottom", XmFault::porta_down_past_bottom, XmMend::mended},
     {"name_high_bytes", XmFault::name_high_bytes, XmMend::mended},
+    {"mod_near_tag_in_pattern", XmFault::mod_near_tag_in_pattern, XmMend::untouched},
+    {"stm_signature_untyped", XmFault::stm_signature_untyped, XmMend::untouched},
+    {"porta_after_break", XmFault::porta_after_break, XmMend::mended},
+    {"porta_after_jump", XmFault::porta_after_jump, XmMend::mended},
+    {"porta_in_pattern_loop", XmFault::porta_in_pattern_loop, XmMend::mended},
+    {"porta_after_restart", XmFault::porta_after_restart, XmMend::mended},
+    {"porta_under_vibrato", XmFault::porta_under_vibrato, XmMend::mended},
 };
 
 void PrintTo(const MendCase& c, std::ostream* out)
@@ -419,9 +438,9 @@ std::size_t instrument_at(const FileBytes& f, int k)
 // A field of a module, and what it holds before and after the mend.
 struct Field {
     XmFault fault;
-    int instrument;  // its header is where at counts from; -1: the file's start
-    std::size_t at;  // 263 + 16: the first sample's relative note
-    int bytes;       // 1 or 2
+    int instrument; // its header is where at counts from; -1: the file's start
+    std::size_t at; // 263 + 16: the first sample's relative note
+    int bytes;      // 1 or 2
     unsigned before, after;
 };
 
@@ -536,9 +555,10 @@ TEST(XmMends, AnEnvelopePositionStaysInsideThePlayersTable)
 
 // A slide stops where it would leave the player's range: the one that gets
 // there is cut to the most that stays inside, the ones after it are taken
-// out. From C-4 (period 6144 as the player counts it, finetune 0) xFF slides
-// 5 ticks of 1020 a row: 1FF to 1044, then 50 (0x32) reaches 44; 2FF to
-// 21444 in three rows, then 233 (0xe9) reaches 26104.
+// out. The range keeps 180 clear of both ends for vibrato. From C-4 (period
+// 6144 as the player counts it, finetune 0) xFF slides 5 ticks of 1020 a
+// row: 1FF to 1044, then 43 (0x2b) reaches 184; 2FF to 21444 in three rows,
+// then 224 (0xe0) reaches 25924.
 TEST(XmMends, ASlideStopsWhereThePlayersPeriodEnds)
 {
     struct SlideCase {
@@ -546,8 +566,9 @@ TEST(XmMends, ASlideStopsWhereThePlayersPeriodEnds)
         unsigned rows, effect, cut_row, cut_to;
     };
     const SlideCase cases[] = {
-        {XmFault::porta_up_past_top, 10, 0x01, 1, 0x32},
-        {XmFault::porta_down_past_bottom, 30, 0x02, 3, 0xe9},
+        {XmFault::porta_up_past_top, 10, 0x01, 1, 0x2b},
+        {XmFault::porta_down_past_bottom, 30, 0x02, 3, 0xe0},
+        {XmFault::porta_under_vibrato, 2, 0x01, 1, 0x2b},
     };
     for (const SlideCase& c : cases) {
         SCOPED_TRACE(xm_fault_name(c.fault));

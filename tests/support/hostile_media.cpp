@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <ostream>
+#include <utility>
 
 //-----------------------------------------------------------------------------
 // Pictures
@@ -213,13 +214,15 @@ struct XmInstrument {
     XmSample sample;
     bool envelopes = false;  // volume (4 points, sustain) and panning envelopes on
     unsigned note_table = 0; // every note's sample index
-    unsigned header_size = 263; // 241 to 263: fewer of the reserved bytes after the fadeout; under 241, cut short
+    unsigned header_size =
+        263; // 241 to 263: fewer of the reserved bytes after the fadeout; under 241, cut short
 };
 
 struct XmCell {
     int row, channel;
     unsigned note = 0, instrument = 0, effect = 0, parameter = 0;
     bool has_effect = false;
+    unsigned pattern = 0;
 };
 
 struct XmSong {
@@ -227,6 +230,8 @@ struct XmSong {
     unsigned stored_instruments = 0; // written as the count instead, when not 0
     std::vector<XmInstrument> instruments;
     std::vector<XmCell> cells;
+    unsigned patterns = 1, restart = 0;
+    std::vector<unsigned> orders; // empty: every order plays pattern 0
 };
 
 void put_envelope(Bytes& w, bool on, unsigned value)
@@ -238,14 +243,14 @@ void put_envelope(Bytes& w, bool on, unsigned value)
     }
 }
 
-void put_pattern(Bytes& w, const XmSong& song)
+void put_pattern(Bytes& w, const XmSong& song, unsigned pattern)
 {
     Bytes cells;
     for (unsigned row = 0; row < song.rows; ++row)
         for (unsigned ch = 0; ch < song.channels; ++ch) {
             const XmCell* c = nullptr;
             for (const XmCell& cell : song.cells)
-                if (cell.row == int(row) && cell.channel == int(ch))
+                if (cell.row == int(row) && cell.channel == int(ch) && cell.pattern == pattern)
                     c = &cell;
             if (c == nullptr) {
                 put8(cells, 0x80);
@@ -340,16 +345,18 @@ Bytes xm_file(const XmSong& song)
     put16(w, 0x0104);
     put32(w, 276);
     put16(w, song.song_length);
-    put16(w, 0); // restart position
+    put16(w, song.restart);
     put16(w, song.channels);
-    put16(w, 1); // patterns
+    put16(w, song.patterns);
     put16(w, song.stored_instruments != 0 ? song.stored_instruments
                                           : unsigned(song.instruments.size()));
     put16(w, 1); // linear frequencies
     put16(w, 6);
     put16(w, 125);
-    put_zeros(w, 256); // every order plays pattern 0
-    put_pattern(w, song);
+    for (unsigned order = 0; order < 256; ++order)
+        put8(w, order < song.orders.size() ? song.orders[order] : 0);
+    for (unsigned p = 0; p < song.patterns; ++p)
+        put_pattern(w, song, p);
     for (const XmInstrument& in : song.instruments)
         put_instrument(w, in);
     return w;
@@ -449,10 +456,10 @@ XmSong song_for(XmFault fault)
         // on the last instrument names a point past its table, as the player
         // counts (its last point is at tick 80), and past the instruments.
         const bool past = fault == XmFault::envelope_position_past_table;
-        XmSong song = past ? envelope_then(3, {.envelopes = true})
-                    : envelope_then(2, {.samples = fault == XmFault::envelope_position_no_samples
-                                                       ? 0
-                                                       : 1});
+        XmSong song = past
+                        ? envelope_then(3, {.envelopes = true})
+                        : envelope_then(
+                            2, {.samples = fault == XmFault::envelope_position_no_samples ? 0 : 1});
         for (int row = 5; row < 64; row += 8)
             song.cells.push_back({.row = row,
                                   .channel = 0,
@@ -462,17 +469,77 @@ XmSong song_for(XmFault fault)
         return song;
     }
     case XmFault::porta_up_past_top:
-    case XmFault::porta_down_past_bottom: {
-        const bool up = fault == XmFault::porta_up_past_top;
+    case XmFault::porta_down_past_bottom:
+    case XmFault::porta_under_vibrato: {
+        const bool up = fault != XmFault::porta_down_past_bottom;
         XmSong song;
         song.instruments = {{}};
         song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
-        for (int row = 0; row < (up ? 10 : 30); ++row) {
+        const int rows = fault == XmFault::porta_under_vibrato ? 2 : up ? 10 : 30;
+        for (int row = 0; row < rows; ++row) {
             if (row > 0)
                 song.cells.push_back({.row = row, .channel = 0});
             song.cells.back().effect = up ? 0x01 : 0x02;
             song.cells.back().parameter = 0xff;
             song.cells.back().has_effect = true;
+        }
+        return song;
+    }
+    case XmFault::mod_tag_in_pattern:
+    case XmFault::mod_near_tag_in_pattern: {
+        // Long enough for byte 1080 to fall in the pattern's empty cells.
+        XmSong song{.channels = 4, .rows = 256};
+        song.instruments = {{}};
+        song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
+        return song;
+    }
+    case XmFault::porta_after_break:
+    case XmFault::porta_after_jump:
+    case XmFault::porta_in_pattern_loop:
+    case XmFault::porta_after_restart: {
+        XmSong song{.channels = 3, .rows = 8};
+        song.instruments = {{}};
+        const auto cell = [](int row, int channel, unsigned effect, unsigned parameter,
+                             unsigned pattern) {
+            return XmCell{.row = row,
+                          .channel = channel,
+                          .effect = effect,
+                          .parameter = parameter,
+                          .has_effect = true,
+                          .pattern = pattern};
+        };
+        song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
+        const bool own_pattern =
+            fault == XmFault::porta_after_jump || fault == XmFault::porta_after_restart;
+        const unsigned slides = own_pattern ? 1 : 0;
+        const int first = fault == XmFault::porta_after_break     ? 5
+                        : fault == XmFault::porta_in_pattern_loop ? 4
+                                                                  : 0;
+        song.cells.push_back(cell(first, 0, 0x02, 0xff, slides));
+        song.cells.push_back(cell(first + 1, 0, 0x02, 0xff, slides));
+        switch (fault) {
+        case XmFault::porta_after_break: // order 0's break to row 5 of order 1
+            song.song_length = 2;
+            song.cells.push_back(cell(7, 1, 0x0d, 0x05, 0));
+            break;
+        case XmFault::porta_in_pattern_loop:
+            song.cells.push_back(cell(4, 1, 0x0e, 0x60, 0));
+            song.cells.push_back(cell(5, 1, 0x0e, 0x63, 0));
+            break;
+        case XmFault::porta_after_jump:
+            // The slides' pattern at orders 1 and 3, a note between: order 1
+            // jumps to 3 (and order 3 to itself, which the player skips).
+            song.song_length = 4;
+            song.patterns = 3;
+            song.orders = {0, 1, 2, 1};
+            song.cells.push_back(cell(7, 1, 0x0b, 0x03, 1));
+            song.cells.push_back({.row = 0, .channel = 0, .note = 49, .pattern = 2});
+            break;
+        default: // the player goes on past the end at the slides' order
+            song.song_length = song.patterns = 2;
+            song.orders = {0, 1};
+            song.restart = 1;
+            break;
         }
         return song;
     }
@@ -519,6 +586,48 @@ Bytes hostile_xm(XmFault fault)
     Bytes w = xm_file(song_for(fault));
     if (fault == XmFault::mp3_sync)
         w[0] = w[1] = 0xff;
+    const auto put_text_at = [&](std::size_t at, const char* text) {
+        std::memcpy(&w[at], text, std::strlen(text));
+    };
+    switch (fault) {
+    case XmFault::mod_tag_in_pattern:
+    case XmFault::mod_near_tag_in_pattern: {
+        // The empty cell at 1079 becomes one of all five fields, the tag its
+        // note, instrument, volume and effect, and the pattern grows by five.
+        constexpr std::size_t cell = 1079, packed_size_at = 60 + 276 + 7;
+        const char* tag = fault == XmFault::mod_tag_in_pattern ? "M.K." : "FLT5";
+        const std::uint8_t fields[6] = {0x9f,
+                                        std::uint8_t(tag[0]),
+                                        std::uint8_t(tag[1]),
+                                        std::uint8_t(tag[2]),
+                                        std::uint8_t(tag[3]),
+                                        0};
+        w.erase(w.begin() + cell);
+        w.insert(w.begin() + cell, std::begin(fields), std::end(fields));
+        const unsigned size = unsigned(w[packed_size_at] | w[packed_size_at + 1] << 8) + 5;
+        w[packed_size_at] = std::uint8_t(size), w[packed_size_at + 1] = std::uint8_t(size >> 8);
+        break;
+    }
+    case XmFault::s3m_tag_in_tracker_name:
+        put_text_at(44, "SCRM");
+        break;
+    case XmFault::stm_signature_in_song_name:
+    case XmFault::stm_signature_untyped:
+        put_text_at(20, "!Scream!");
+        w[29] = fault == XmFault::stm_signature_in_song_name ? 2 : ' ';
+        break;
+    case XmFault::stx_signatures:
+        put_text_at(20, "!Scream!");
+        put_text_at(60, "SCRM");
+        break;
+    case XmFault::imf_signatures:
+        put_text_at(60, "IM10");
+        for (std::size_t at = 64 + 15; at < 64 + 512; at += 16)
+            w[at] = 0;
+        break;
+    default:
+        break;
+    }
     // The first instrument's header, and its first sample's, follow the one pattern.
     const std::size_t pattern = 60 + 276;
     const std::size_t instrument = pattern + 9 + unsigned(w[pattern + 7] | w[pattern + 8] << 8);
@@ -559,6 +668,10 @@ Bytes hostile_xm(XmFault fault)
     case XmFault::name_high_bytes:
         for (const std::size_t at : {19, 27, 39, 43, 55})
             w[at] = 0xe9;
+        break;
+    case XmFault::porta_under_vibrato: // type, sweep, depth, rate
+        for (const auto [at, value] : {std::pair{235, 1}, {236, 0}, {237, 0xff}, {238, 0x20}})
+            w[instrument + std::size_t(at)] = std::uint8_t(value);
         break;
     default:
         break;
@@ -608,8 +721,20 @@ std::string xm_fault_name(XmFault fault)
         "porta_up_past_top",
         "porta_down_past_bottom",
         "name_high_bytes",
+        "mod_tag_in_pattern",
+        "mod_near_tag_in_pattern",
+        "s3m_tag_in_tracker_name",
+        "stm_signature_in_song_name",
+        "stm_signature_untyped",
+        "stx_signatures",
+        "imf_signatures",
+        "porta_after_break",
+        "porta_after_jump",
+        "porta_in_pattern_loop",
+        "porta_after_restart",
+        "porta_under_vibrato",
     };
-    static_assert(std::size(names) == std::size_t(XmFault::name_high_bytes) + 1,
+    static_assert(std::size(names) == std::size_t(XmFault::porta_under_vibrato) + 1,
                   "a name for every fault");
     return names[int(fault)];
 }

@@ -26,11 +26,11 @@ struct BmpSpec {
     bool alpha_mask = false;              // 32-bit: a 124-byte header with an alpha mask
     std::int64_t stored_width = as_drawn; // written into the header instead
     std::int64_t stored_height = as_drawn;
-    std::uint32_t colours_used = 0; // palette size written in the header, 0: as needed
-    std::size_t cut_to = 0;         // the file is cut to this many bytes when not 0
-    std::uint32_t info_size = 0;    // the info header's size when not 0 (zeros past 40)
+    std::uint32_t colours_used = 0;     // palette size written in the header, 0: as needed
+    std::size_t cut_to = 0;             // the file is cut to this many bytes when not 0
+    std::uint32_t info_size = 0;        // the info header's size when not 0 (zeros past 40)
     std::uint32_t stored_info_size = 0; // written as the size instead, the layout kept, when not 0
-    bool rle = false;               // 4- and 8-bit: the pixels run-length encoded
+    bool rle = false;                   // 4- and 8-bit: the pixels run-length encoded
     // 16- and 32-bit: BI_BITFIELDS with these red, green and blue masks when
     // red is not 0 (the pixels are then whatever the art's 5-5-5 or 8-8-8 is)
     std::uint32_t red_mask = 0, green_mask = 0, blue_mask = 0;
@@ -84,15 +84,39 @@ enum class XmFault {
     envelope_points_past_12,
     envelope_values_high,
     envelope_values_negative,
-    envelope_position_no_points,   // L10 on an instrument of no envelope points
-    envelope_position_past_table,  // LFF: the player reads point 80 of its 32
-    envelope_position_no_samples,  // L10 on an instrument of no samples (given a silent one)
-    relative_note_high,          // a sample's relative note of +127
+    envelope_position_no_points,  // L10 on an instrument of no envelope points
+    envelope_position_past_table, // LFF: the player reads point 80 of its 32
+    envelope_position_no_samples, // L10 on an instrument of no samples (given a silent one)
+    relative_note_high,           // a sample's relative note of +127
     // C-4 slid by 1FF for 10 rows (past the top note and 0), by 2FF for 30
     // (far below C-0).
     porta_up_past_top,
     porta_down_past_bottom,
-    name_high_bytes,             // bytes of 0x80 and above in the song and tracker names
+    name_high_bytes, // bytes of 0x80 and above in the song and tracker names
+    // Polyglots: XMs sound in structure that a loader the player tries before
+    // its XM loader would claim (refused), and near misses it leaves alone.
+    mod_tag_in_pattern,         // "M.K." at 1080, the fields of a cell of the pattern
+    mod_near_tag_in_pattern,    // "FLT5" there: no tag the MOD loader knows
+    s3m_tag_in_tracker_name,    // "SCRM" at 44
+    stm_signature_in_song_name, // "!Scream!" at 20 and the STM file type, 2, at 29
+    stm_signature_untyped,      // "!Scream!" at 20 and a space at 29
+    stx_signatures,             // "SCRM" at 60 (over the header size) and "!Scream!" at 20
+    // "IM10" at 60 and channel records of status 0 from 64: the IMF test's
+    // counts at 32 take in byte 37, the XM's 0x1a, and always fail, while the
+    // header size fails the check.
+    imf_signatures,
+    // C-4 slid by 2FF on two rows: in range on the song's first pass in
+    // order, past it on a path that reaches them again without a note. A
+    // break from order 0 to row 5 of order 1 (both the same pattern), a jump
+    // past an order that strikes a note, the two rows in a pattern loop of
+    // four, the restart position (the slides' order) after the last.
+    porta_after_break,
+    porta_after_jump,
+    porta_in_pattern_loop,
+    porta_after_restart,
+    // C-4 slid by 1FF on two rows, to the bottom of the range, on an
+    // instrument whose own vibrato (square, depth 255) swings 63 either way.
+    porta_under_vibrato,
 };
 Bytes hostile_xm(XmFault fault);
 // The fault's name, for test names: "empty_instrument".

@@ -11,6 +11,7 @@
 //   Instruments  put_instrument
 //   Module       build_module, main
 #include "le_bytes.h"
+#include "load/module_claim.h"
 #include "song.h"
 #include "synth.h"
 
@@ -180,6 +181,12 @@ int main(int argc, char* argv[])
     Bytes module;
     if (!build_module(song, module))
         return 1;
+    // Pattern data can spell another loader's tag (a MOD's at byte 1080):
+    // the player would then read the module as that format.
+    if (const char* other = earlier_loader_claim({module.data(), module.size()})) {
+        std::fprintf(stderr, "xmgen: the module player would read this module as %s\n", other);
+        return 1;
+    }
     std::FILE* f = std::fopen(argv[2], "wb");
     bool written = f && std::fwrite(module.data(), 1, module.size(), f) == module.size();
     if (f && std::fclose(f) != 0)

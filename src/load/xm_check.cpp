@@ -8,7 +8,8 @@
 // Index
 //   Check   check_file_header (with the other loaders' claims), check_patterns,
 //           check_instrument, check_xm
-//   Mend    mend_names, scan_cells, mend_loops, mend_envelopes, mend_relative_notes
+//   Mend    mend_names, scan_cells, mend_loops, mend_finetunes, mend_envelopes,
+//           mend_relative_notes
 //   Slides  join, note_period, play_cell, walk_order, mend_slides
 //   Samples silent_sample_needed, with_silent_samples, mend_xm
 #include "load/xm_check.h"
@@ -20,8 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
+#include <type_traits>
 
 namespace {
 
@@ -307,6 +308,27 @@ bool mend_loops(FileBytes& f, std::size_t headers, std::uint32_t samples)
     return mended;
 }
 
+// With Amiga frequencies the player reads a note's period between two
+// entries of its table, the second one past the table's end for a B on a
+// sample whose finetune is 112 or more. Such a finetune becomes 111, an
+// eighth of a semitone lower at most. Every sample: a note before any
+// instrument plays on the module's first.
+constexpr unsigned linear_frequencies = 0x01; // of the header's flags
+constexpr int highest_amiga_finetune = 111;
+
+bool mend_finetunes(FileBytes& f, std::size_t headers, std::uint32_t samples)
+{
+    bool mended = false;
+    for (std::uint32_t s = 0; s < samples; ++s) {
+        const std::size_t at = headers + std::size_t(s) * sample_header_size + finetune_at;
+        if (std::int8_t(f.data[at]) > highest_amiga_finetune) {
+            f.data[at] = highest_amiga_finetune;
+            mended = true;
+        }
+    }
+    return mended;
+}
+
 void put_u16(FileBytes& f, std::size_t at, std::uint32_t v)
 {
     f.data[at] = std::uint8_t(v);
@@ -470,6 +492,7 @@ struct SongFlow {
     std::array<SongPoint, order_table_size> entry, within;
     std::array<bool, order_table_size> pending{};
 };
+static_assert(std::is_trivially_destructible_v<SongFlow>, "freed without a destructor");
 
 void widen(SongPoint& p)
 {
@@ -581,23 +604,32 @@ bool inside(Span s)
 bool play_cell(FileBytes& f, const Cell& c, Span speed, unsigned repeats, ChannelSlide& s,
                const XmInstrument* list, std::uint32_t count)
 {
-    if (c.instrument >= 1 && c.instrument <= max_instruments)
+    // The player ignores an instrument number past the count: the channel
+    // keeps the instrument it had, and its notes play on that one.
+    const bool instrument = c.instrument >= 1 && c.instrument <= count;
+    if (instrument)
         s.instrument = c.instrument;
     const bool toward_note = c.effect == tone_porta || c.effect == tone_porta_volume_slide
                           || (c.volume & 0xf0) == volume_tone_porta;
     if (c.note >= 1 && c.note <= notes) {
         Span struck;
-        if (s.instrument != any_instrument)
+        if (s.instrument == 0) {
+            // No instrument yet: the note on the module's first sample,
+            // with no relative note and any finetune.
+            const int base = note_period(f, list, 0, 0, c.note) + 64;
+            struck = {base - 127, base};
+        } else if (s.instrument != any_instrument) {
             struck = just(note_period(f, list, count, s.instrument, c.note));
-        else
-            for (unsigned i = 0; i <= count; ++i)
+        } else {
+            for (unsigned i = 1; i <= count; ++i)
                 struck = hull(struck, just(note_period(f, list, count, i, c.note)));
+        }
         s.period = toward_note && !s.period.empty() ? hull(s.period, struck) : struck;
-    }
-    // Tone portamento slides towards a note's period, E5x sets one.
-    if (!s.period.empty()
-        && (toward_note || (c.effect == fine_effect && (c.parameter >> 4) == set_finetune)))
+    } else if (instrument) {
+        // An instrument alone strikes the channel's last note again on it
+        // (C-0 on a channel that has played none).
         s.period = hull(s.period, note_periods);
+    }
     const SlideKind k = slide_kind(c);
     if (!k.slides)
         return false;
@@ -671,8 +703,8 @@ bool walk_order(FileBytes& f, SongFlow& flow, unsigned order, const std::size_t*
     for (std::uint32_t row = 0; row < rows; ++row) {
         join(state, flow.within[order], false);
         std::array<Cell, max_channels> cells;
-        unsigned repeats = 1;
-        int jump = -1;
+        unsigned repeats = 1, jump_count = 0;
+        std::array<unsigned, max_channels> jumps;
         bool breaks = false, loops = false;
         for (std::uint32_t ch = 0; ch < channels; ++ch) {
             cells[ch] = read_cell(f, cell, end);
@@ -687,7 +719,7 @@ bool walk_order(FileBytes& f, SongFlow& flow, unsigned order, const std::size_t*
                 loop_set = true;
             }
             if (c.effect == jump_effect)
-                jump = int(c.parameter);
+                jumps[jump_count++] = c.parameter;
             breaks |= c.effect == break_effect;
         }
         if (!state.reached)
@@ -697,14 +729,15 @@ bool walk_order(FileBytes& f, SongFlow& flow, unsigned order, const std::size_t*
                 play_cell(f, cells[ch], state.speed, repeats, state.channels[ch], list, count);
         if (loops)
             flow_from(flow, state, order, true);
-        if (jump >= 0) {
+        if (jump_count > 0) {
             // A jump backwards, or from the last order, goes on to the next
             // order instead; one past the end goes to the restart position.
-            if (unsigned(jump) < song_length)
-                flow_from(flow, state, unsigned(jump), breaks);
-            else
-                for (const unsigned o : after_end)
-                    flow_from(flow, state, o, breaks);
+            for (unsigned j = 0; j < jump_count; ++j)
+                if (jumps[j] < song_length)
+                    flow_from(flow, state, jumps[j], breaks);
+                else
+                    for (const unsigned o : after_end)
+                        flow_from(flow, state, o, breaks);
             to_next(state, breaks || loop_set);
             return mended;
         }
@@ -729,9 +762,12 @@ XmMend mend_slides(FileBytes& f, const XmInstrument* list, std::uint32_t count)
         pattern_at[p] = at;
         at += read_u32(f, at) + read_u16(f, at + 7);
     }
-    std::unique_ptr<SongFlow> flow(new (std::nothrow) SongFlow);
-    if (!flow)
+    // Nearly a megabyte: from the heap, without the throwing new that a
+    // build without exceptions turns into an abort.
+    void* memory = std::malloc(sizeof(SongFlow));
+    if (memory == nullptr)
         return XmMend::refused;
+    SongFlow* const flow = new (memory) SongFlow;
     SongPoint& start = flow->entry[0];
     start.reached = true;
     start.speed = just(int(read_u16(f, 76)));
@@ -746,6 +782,7 @@ XmMend mend_slides(FileBytes& f, const XmInstrument* list, std::uint32_t count)
                 walked = true;
             }
     }
+    std::free(memory); // SongFlow holds nothing to destroy
     return mended ? XmMend::mended : XmMend::untouched;
 }
 
@@ -860,6 +897,7 @@ XmMend mend_xm(FileBytes& file, Why& why)
     scan_cells(file, at, scan);
     mended |= scan.mended;
     const std::uint32_t count = read_u16(file, 72);
+    const bool linear = (read_u16(file, 74) & linear_frequencies) != 0;
     XmInstrument list[max_instruments];
     bool silent_samples = false;
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -882,6 +920,8 @@ XmMend mend_xm(FileBytes& file, Why& why)
         // it loads it, and those alone: a header of 29 bytes has none.
         if (in.samples > 0 && in.size > empty_instrument_size)
             mended |= mend_envelopes(file, in.at, in.positioned);
+        if (!linear)
+            mended |= mend_finetunes(file, headers, std::uint32_t(in.samples));
         if (!named)
             continue;
         mended |= mend_loops(file, headers, std::uint32_t(in.samples));
@@ -897,7 +937,9 @@ XmMend mend_xm(FileBytes& file, Why& why)
         }
         silent_samples |= in.silent_sample;
     }
-    const XmMend slides = mend_slides(file, list, count);
+    // With Amiga frequencies the player divides by the period, clamped, and
+    // no slide reaches a shift.
+    const XmMend slides = linear ? mend_slides(file, list, count) : XmMend::untouched;
     if (slides == XmMend::refused) {
         std::snprintf(why.text, sizeof why.text, "no memory to mend it");
         return XmMend::refused;

@@ -179,6 +179,7 @@ const XmFault played_modules[] = {
     XmFault::porta_in_pattern_loop,
     XmFault::porta_after_restart,
     XmFault::porta_under_vibrato,
+    XmFault::finetune_high_amiga,
 };
 
 // Readable names in failure reports instead of the record's bytes.

@@ -118,6 +118,7 @@ const Module modules[] = {
     {"porta_in_pattern_loop", XmFault::porta_in_pattern_loop},
     {"porta_after_restart", XmFault::porta_after_restart},
     {"porta_under_vibrato", XmFault::porta_under_vibrato},
+    {"finetune_high_amiga", XmFault::finetune_high_amiga},
 };
 
 void PrintTo(const Module& m, std::ostream* out)

@@ -272,6 +272,7 @@ const MendCase mend_cases[] = {
     {"porta_in_pattern_loop", XmFault::porta_in_pattern_loop, XmMend::mended},
     {"porta_after_restart", XmFault::porta_after_restart, XmMend::mended},
     {"porta_under_vibrato", XmFault::porta_under_vibrato, XmMend::mended},
+    {"finetune_high_amiga", XmFault::finetune_high_amiga, XmMend::mended},
 };
 
 void PrintTo(const MendCase& c, std::ostream* out)
@@ -457,8 +458,8 @@ unsigned field_value(const FileBytes& f, const Field& c)
 // Each envelope, note and name mend lands on its field, with the value the
 // player reads as sound: the envelope's last point for sustain and loop
 // points past it, 12 points at most, values 0 to 64, one point where Lxx is
-// played, a relative note that sounds C-4 as B-9 at most, names without a
-// top bit where the format probe reads them.
+// played, a relative note that sounds C-4 as B-9 at most, a finetune the
+// Amiga table holds, names without a top bit where the format probe reads them.
 TEST(XmMends, EnvelopesNotesAndNamesKeepToWhatThePlayerReads)
 {
     const Field cases[] = {
@@ -475,6 +476,7 @@ TEST(XmMends, EnvelopesNotesAndNamesKeepToWhatThePlayerReads)
         {XmFault::envelope_position_no_points, 1, 226, 1, 0, 1},
         {XmFault::envelope_position_no_points, 0, 225, 1, 4, 4}, // its envelope has points
         {XmFault::relative_note_high, 0, 263 + 16, 1, 127, 71},
+        {XmFault::finetune_high_amiga, 0, 263 + 13, 1, 116, 111},
         {XmFault::name_high_bytes, -1, 19, 1, 0xe9, 0x69},
         {XmFault::name_high_bytes, -1, 43, 1, 0xe9, 0x69},
     };
@@ -498,6 +500,11 @@ TEST(XmMends, EachLimitIsWhereThePlayerStopsCoping)
     const Field cases[] = {
         {XmFault::relative_note_high, 0, 263 + 16, 1, 71, untouched}, // C-4 sounds B-9
         {XmFault::relative_note_high, 0, 263 + 16, 1, 72, mended},
+        {XmFault::finetune_high_amiga, 0, 263 + 13, 1, 111, untouched},
+        {XmFault::finetune_high_amiga, 0, 263 + 13, 1, 112, mended},
+        {XmFault::none, 0, 263 + 13, 1, 127, untouched}, // linear frequencies
+        // Amiga frequencies: the player's period never reaches a shift.
+        {XmFault::porta_down_past_bottom, -1, 74, 1, 0, untouched},
         {XmFault::envelope_loop_past_points, 0, 228, 1, 2, untouched},
         {XmFault::envelope_loop_past_points, 0, 228, 1, 3, mended},
         // The envelope off, or on without its loop: the loop points are not read.

@@ -571,7 +571,10 @@ XmSong song_for(XmFault fault)
         if (fault == XmFault::sample_cut)
             s.stored_bytes = s.bytes + 100000;
         song.instruments = {{.sample = s}};
-        song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
+        song.cells = {{.row = 0,
+                       .channel = 0,
+                       .note = fault == XmFault::finetune_high_amiga ? 60u : 49u,
+                       .instrument = 1}};
         if (fault == XmFault::counts)
             song.stored_instruments = 300;
         return song;
@@ -669,6 +672,10 @@ Bytes hostile_xm(XmFault fault)
         for (const std::size_t at : {19, 27, 39, 43, 55})
             w[at] = 0xe9;
         break;
+    case XmFault::finetune_high_amiga:
+        w[74] = 0; // the frequency table's flag
+        w[sample + 13] = 116;
+        break;
     case XmFault::porta_under_vibrato: // type, sweep, depth, rate
         for (const auto [at, value] : {std::pair{235, 1}, {236, 0}, {237, 0xff}, {238, 0x20}})
             w[instrument + std::size_t(at)] = std::uint8_t(value);
@@ -733,8 +740,9 @@ std::string xm_fault_name(XmFault fault)
         "porta_in_pattern_loop",
         "porta_after_restart",
         "porta_under_vibrato",
+        "finetune_high_amiga",
     };
-    static_assert(std::size(names) == std::size_t(XmFault::porta_under_vibrato) + 1,
+    static_assert(std::size(names) == std::size_t(XmFault::finetune_high_amiga) + 1,
                   "a name for every fault");
     return names[int(fault)];
 }

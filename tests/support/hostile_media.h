@@ -117,6 +117,7 @@ enum class XmFault {
     // C-4 slid by 1FF on two rows, to the bottom of the range, on an
     // instrument whose own vibrato (square, depth 255) swings 63 either way.
     porta_under_vibrato,
+    finetune_high_amiga, // B-4 on a sample of finetune +116, in a module of Amiga frequencies
 };
 Bytes hostile_xm(XmFault fault);
 // The fault's name, for test names: "empty_instrument".

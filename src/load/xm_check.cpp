@@ -350,7 +350,13 @@ bool set_byte(FileBytes& f, std::size_t at, unsigned v)
 // and an envelope that is on has its sustain and loop points on its own
 // points, the last where they named one past it. An envelope played with Lxx
 // has at least one point: with none the player reads the point before its
-// table.
+// table. The player takes each point's tick as a signed number and draws
+// the line from one point to the next past both ends: a first tick other
+// than 0, a tick at or before the one before it, or one past 32,767 made the
+// volume hundreds of times too loud and its mix overflow. In an envelope that
+// is on, the first tick is 0 and each later one at least one past the one before.
+constexpr unsigned max_tick = 32767 - max_points;
+
 bool mend_envelopes(FileBytes& f, std::size_t at, bool envelope_position)
 {
     bool mended = false;
@@ -372,6 +378,16 @@ bool mend_envelopes(FileBytes& f, std::size_t at, bool envelope_position)
         const unsigned flags = f.data[at + envelope_flags_at[e]];
         if ((flags & envelope_on) == 0 || points < 2)
             continue;
+        for (std::size_t p = 0, before = 0; p < points; ++p) {
+            const std::size_t tick_at = at + envelope_points_at[e] + 4 * p;
+            const unsigned tick = read_u16(f, tick_at);
+            const bool fits = p == 0 ? tick == 0 : tick > before && tick <= max_tick;
+            if (!fits) {
+                put_u16(f, tick_at, p == 0 ? 0 : std::uint32_t(before + 1));
+                mended = true;
+            }
+            before = read_u16(f, tick_at);
+        }
         for (std::size_t field = 0; field < 3; ++field) {
             const bool used =
                 field == 0 ? (flags & envelope_sustain) != 0 : (flags & envelope_loop) != 0;

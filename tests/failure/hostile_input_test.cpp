@@ -165,6 +165,7 @@ const XmFault played_modules[] = {
     XmFault::envelope_points_past_12,
     XmFault::envelope_values_high,
     XmFault::envelope_values_negative,
+    XmFault::envelope_ticks_backwards,
     XmFault::envelope_position_no_points,
     XmFault::envelope_position_past_table,
     XmFault::envelope_position_no_samples,

@@ -104,6 +104,7 @@ const Module modules[] = {
     {"envelope_points_past_12", XmFault::envelope_points_past_12},
     {"envelope_values_high", XmFault::envelope_values_high},
     {"envelope_values_negative", XmFault::envelope_values_negative},
+    {"envelope_ticks_backwards", XmFault::envelope_ticks_backwards},
     {"envelope_position_no_points", XmFault::envelope_position_no_points},
     {"envelope_position_past_table", XmFault::envelope_position_past_table},
     {"envelope_position_no_samples", XmFault::envelope_position_no_samples},

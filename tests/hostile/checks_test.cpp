@@ -258,6 +258,7 @@ const MendCase mend_cases[] = {
     {"envelope_points_past_12", XmFault::envelope_points_past_12, XmMend::mended},
     {"envelope_values_high", XmFault::envelope_values_high, XmMend::mended},
     {"envelope_values_negative", XmFault::envelope_values_negative, XmMend::mended},
+    {"envelope_ticks_backwards", XmFault::envelope_ticks_backwards, XmMend::mended},
     {"envelope_position_no_points", XmFault::envelope_position_no_points, XmMend::mended},
     {"envelope_position_past_table", XmFault::envelope_position_past_table, XmMend::mended},
     {"envelope_position_no_samples", XmFault::envelope_position_no_samples, XmMend::mended},
@@ -472,6 +473,9 @@ TEST(XmMends, EnvelopesNotesAndNamesKeepToWhatThePlayerReads)
         {XmFault::envelope_values_high, 0, 129 + 2, 2, 0x1f00, 64},
         {XmFault::envelope_values_high, 0, 129 + 12 + 2, 2, 0x1f00, 64},
         {XmFault::envelope_values_negative, 0, 129 + 2, 2, 0xff00, 0},
+        {XmFault::envelope_ticks_backwards, 0, 129, 2, 0xff24, 0},
+        {XmFault::envelope_ticks_backwards, 0, 129 + 4, 2, 0xff00, 1},
+        {XmFault::envelope_ticks_backwards, 0, 129 + 12, 2, 0xff00, 3},
         {XmFault::envelope_position_no_points, 1, 225, 1, 0, 1},
         {XmFault::envelope_position_no_points, 1, 226, 1, 0, 1},
         {XmFault::envelope_position_no_points, 0, 225, 1, 4, 4}, // its envelope has points

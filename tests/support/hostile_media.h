@@ -84,6 +84,7 @@ enum class XmFault {
     envelope_points_past_12,
     envelope_values_high,
     envelope_values_negative,
+    envelope_ticks_backwards, // ticks ff24, ff00, f8fe, ff00: negative to the player, and falling
     envelope_position_no_points,  // L10 on an instrument of no envelope points
     envelope_position_past_table, // LFF: the player reads point 80 of its 32
     envelope_position_no_samples, // L10 on an instrument of no samples (given a silent one)

@@ -25,6 +25,10 @@
 #                       build/video/tavolin2-2160p.mp4 (SIZE=720p likewise),
 #                       VIDEO_SECONDS=S a video S seconds long
 #   make test-sanitize  every test again under ASan and UBSan, in build-sanitize/
+#   make fuzz           the two fuzz targets (tests/fuzz/), side by side, each for
+#                       FUZZ_SECONDS (60) with FUZZ_JOBS libFuzzer workers (1);
+#                       the corpus merged into tests/fuzz/corpus/, each new
+#                       finding kept in tests/fuzz/findings/
 #   make release        all of the above that ships, byte for byte reproducible, with
 #                       SHA256SUMS, in build/release/tavolin2-<version>/: a package
 #                       for each of RELEASE_ARCHES (this machine's, arm64, armhf)
@@ -55,9 +59,9 @@ ctest = rm -f $(abspath $(1))/$(REPORT); ctest $(2) --output-on-failure -j $(JOB
 	status=$$?; scripts/skipped-tests.sh $(1)/$(REPORT); exit $$status
 REPORT = Testing/junit.xml
 
-.PHONY: run build check test test-sanitize bench package source-package package-check windows web video \
+.PHONY: run build check test test-sanitize fuzz bench package source-package package-check windows web video \
 	release release-check format clean
-.PHONY: deps check-deps package-deps test-deps bench-deps windows-deps web-deps video-deps release-deps cross-deps
+.PHONY: deps check-deps fuzz-deps package-deps test-deps bench-deps windows-deps web-deps video-deps release-deps cross-deps
 
 # The launcher set for the build tree (build/run/tavolin2): on either SDL 1.2 the
 # window as large as fits, each pixel a sharp square; build/tavolin2 is the
@@ -89,6 +93,17 @@ test-sanitize: test-deps
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	$(call ctest,build-sanitize,--preset sanitize)
+
+# The module and picture paths under coverage-guided fuzzing: the program's
+# checks, then libmikmod and SDL's BMP loader built with the sanitizers and
+# libFuzzer's instrumentation (scripts/fuzz-deps.sh). Fails when a target
+# finds anything; the suite replays what is kept (fuzz.replay_*).
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 1
+fuzz: fuzz-deps
+	cmake -S . -B $(BUILD) $(CHECKED)
+	cmake --build $(BUILD) -j $(JOBS) --target fuzz_seeds res
+	tests/fuzz/run.sh $(BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # The frame benchmarks, the video renderer's frames a second at each size, then
 # what showing a frame costs at each screen size, through the screen shim.
@@ -165,13 +180,17 @@ deps:
 check-deps:
 	scripts/install-deps.sh packages-build.txt packages-test.txt
 
+fuzz-deps:
+	scripts/install-deps.sh packages-build.txt packages-test.txt
+	scripts/fuzz-deps.sh >/dev/null
+
 package-deps:
 	scripts/install-deps.sh --build-dep
 
 # The browser tests' libraries and npm tools (scripts/npm-tools.txt, into
 # the cache; where the registry cannot be reached, the tests that run them
-# skip), the module player built with the sanitizers
-# (under a minute), and the Windows tests' libraries where the cross compiler
+# skip), the module player built with the sanitizers (under a minute), the
+# fuzz targets' libraries (half a minute), and the Windows tests' libraries where the cross compiler
 # is installed, are built here, from Debian's sources, and the arm64 and armhf
 # tests' chroots made from Debian's archive (once: a few minutes and 1.8 GB
 # each), so that the tests themselves never fetch anything.
@@ -183,6 +202,7 @@ test-deps:
 	command -v npm >/dev/null || scripts/install-deps.sh packages-npm.txt
 	scripts/npm-deps.sh --all || echo "npm-deps: the tests that run them will skip, saying why" >&2
 	scripts/mikmod-sanitize.sh >/dev/null
+	scripts/fuzz-deps.sh >/dev/null
 	if command -v x86_64-w64-mingw32-g++ >/dev/null; then scripts/windows-deps.sh >/dev/null; fi
 	for arch in $(CROSS_ARCHS); do scripts/cross-chroot.sh $$arch >/dev/null || exit 1; done
 

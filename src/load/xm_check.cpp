@@ -16,6 +16,7 @@
 
 #include "load/module_claim.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -266,10 +267,16 @@ void scan_cells(FileBytes& f, std::uint64_t& at, CellScan& scan)
     }
 }
 
-// A ping-pong loop of less than two frames sends the player's bounce before
-// the sample's start. Counted as trackers count it (a 16-bit loop's start and
-// length each rounded down to whole frames), a loop of one frame becomes a
-// forward one, which sounds the same, and a loop of none is no loop.
+// The player bounces a ping-pong loop at its end by as far as its last step
+// went past it, and a loop shorter than one step sends the bounce before the
+// sample's start. Its longest step: its highest pitch (period 40 of a linear
+// module, 2,065,012 in its units) over the 4 x 22,050 Hz it mixes at, 23.4
+// frames. Counted as trackers count it (a 16-bit loop's start and length each
+// rounded down to whole frames), a shorter loop becomes a forward one, whose
+// wrap stays inside the sample's padding; a loop of one frame sounds the same,
+// one of 2 to 23 frames plays its frames one way, and a loop of none is no loop.
+constexpr std::uint32_t player_longest_step = 24; // frames
+
 bool mend_loops(FileBytes& f, std::size_t headers, std::uint32_t samples)
 {
     bool mended = false;
@@ -285,10 +292,11 @@ bool mend_loops(FileBytes& f, std::size_t headers, std::uint32_t samples)
         const std::uint64_t end = (std::uint64_t(start) + loop) >> shift;
         const std::uint64_t player_end = end < length ? end : length;
         const bool faults = (type & ping_pong_loop) != 0 && (start >> shift) < player_end
-                         && player_end - (start >> shift) < 2;
+                         && player_end - (start >> shift) < player_longest_step;
         if (!faults)
             continue;
-        const std::uint32_t frames = loop >> shift;
+        const std::uint32_t frames =
+            std::uint32_t(std::min<std::uint64_t>(loop >> shift, player_end - (start >> shift)));
         const std::uint32_t fields[2] = {(start >> shift) << shift, frames << shift};
         for (int i = 0; i < 2; ++i)
             for (int b = 0; b < 4; ++b)
@@ -342,7 +350,13 @@ bool set_byte(FileBytes& f, std::size_t at, unsigned v)
 // and an envelope that is on has its sustain and loop points on its own
 // points, the last where they named one past it. An envelope played with Lxx
 // has at least one point: with none the player reads the point before its
-// table.
+// table. The player takes each point's tick as a signed number and draws
+// the line from one point to the next past both ends: a first tick other
+// than 0, a tick at or before the one before it, or one past 32,767 made the
+// volume hundreds of times too loud and its mix overflow. In an envelope that
+// is on, the first tick is 0 and each later one at least one past the one before.
+constexpr unsigned max_tick = 32767 - max_points;
+
 bool mend_envelopes(FileBytes& f, std::size_t at, bool envelope_position)
 {
     bool mended = false;
@@ -364,6 +378,16 @@ bool mend_envelopes(FileBytes& f, std::size_t at, bool envelope_position)
         const unsigned flags = f.data[at + envelope_flags_at[e]];
         if ((flags & envelope_on) == 0 || points < 2)
             continue;
+        for (std::size_t p = 0, before = 0; p < points; ++p) {
+            const std::size_t tick_at = at + envelope_points_at[e] + 4 * p;
+            const unsigned tick = read_u16(f, tick_at);
+            const bool fits = p == 0 ? tick == 0 : tick > before && tick <= max_tick;
+            if (!fits) {
+                put_u16(f, tick_at, p == 0 ? 0 : std::uint32_t(before + 1));
+                mended = true;
+            }
+            before = read_u16(f, tick_at);
+        }
         for (std::size_t field = 0; field < 3; ++field) {
             const bool used =
                 field == 0 ? (flags & envelope_sustain) != 0 : (flags & envelope_loop) != 0;

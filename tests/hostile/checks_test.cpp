@@ -258,11 +258,13 @@ const MendCase mend_cases[] = {
     {"ping_pong_one_byte", XmFault::ping_pong_one_byte, XmMend::mended},
     {"ping_pong_one_frame", XmFault::ping_pong_one_frame, XmMend::mended},
     {"ping_pong_odd_bytes", XmFault::ping_pong_odd_bytes, XmMend::mended},
+    {"ping_pong_four_frames", XmFault::ping_pong_four_frames, XmMend::mended},
     {"envelope_loop_past_points", XmFault::envelope_loop_past_points, XmMend::mended},
     {"envelope_sustain_past_points", XmFault::envelope_sustain_past_points, XmMend::mended},
     {"envelope_points_past_12", XmFault::envelope_points_past_12, XmMend::mended},
     {"envelope_values_high", XmFault::envelope_values_high, XmMend::mended},
     {"envelope_values_negative", XmFault::envelope_values_negative, XmMend::mended},
+    {"envelope_ticks_backwards", XmFault::envelope_ticks_backwards, XmMend::mended},
     {"envelope_position_no_points", XmFault::envelope_position_no_points, XmMend::mended},
     {"envelope_position_past_table", XmFault::envelope_position_past_table, XmMend::mended},
     {"envelope_position_no_samples", XmFault::envelope_position_no_samples, XmMend::mended},
@@ -383,6 +385,7 @@ TEST(XmMends, AShortPingPongLoopIsPlayedAsTrackersPlayIt)
         {XmFault::ping_pong_one_byte, 0, 1, 0x01},
         {XmFault::ping_pong_one_frame, 0, 2, 0x11},
         {XmFault::ping_pong_odd_bytes, 0, 0, 0x10}, // 1 + 1 bytes: no whole frame, no loop
+        {XmFault::ping_pong_four_frames, 0, 8, 0x11},
     };
     for (const LoopAfter& c : cases) {
         FileBytes file = owned_copy(hostile_xm(c.fault));
@@ -477,6 +480,9 @@ TEST(XmMends, EnvelopesNotesAndNamesKeepToWhatThePlayerReads)
         {XmFault::envelope_values_high, 0, 129 + 2, 2, 0x1f00, 64},
         {XmFault::envelope_values_high, 0, 129 + 12 + 2, 2, 0x1f00, 64},
         {XmFault::envelope_values_negative, 0, 129 + 2, 2, 0xff00, 0},
+        {XmFault::envelope_ticks_backwards, 0, 129, 2, 0xff24, 0},
+        {XmFault::envelope_ticks_backwards, 0, 129 + 4, 2, 0xff00, 1},
+        {XmFault::envelope_ticks_backwards, 0, 129 + 12, 2, 0xff00, 3},
         {XmFault::envelope_position_no_points, 1, 225, 1, 0, 1},
         {XmFault::envelope_position_no_points, 1, 226, 1, 0, 1},
         {XmFault::envelope_position_no_points, 0, 225, 1, 4, 4}, // its envelope has points

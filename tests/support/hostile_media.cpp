@@ -7,6 +7,7 @@
 //   Modules    hostile_xm, xm_fault_name, PrintTo
 #include "support/hostile_media.h"
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -442,7 +443,8 @@ XmSong song_for(XmFault fault)
     case XmFault::envelope_sustain_past_points:
     case XmFault::envelope_points_past_12:
     case XmFault::envelope_values_high:
-    case XmFault::envelope_values_negative: {
+    case XmFault::envelope_values_negative:
+    case XmFault::envelope_ticks_backwards: {
         XmSong song;
         song.instruments = {{.envelopes = true}};
         song.cells = {{.row = 0, .channel = 0, .note = 49, .instrument = 1}};
@@ -570,6 +572,20 @@ XmSong song_for(XmFault fault)
     case XmFault::ping_pong_odd_bytes:
         return one_loop(
             {.bytes = 2000, .wide = true, .loop = 2, .loop_start = 1, .loop_length = 1});
+    case XmFault::ping_pong_four_frames: {
+        // B-7 slid up as far as the player goes.
+        XmSong song;
+        song.instruments = {{.sample = {.bytes = 8, .wide = true, .loop = 2, .loop_length = 8}}};
+        for (int row = 0; row < 10; ++row)
+            song.cells.push_back({.row = row,
+                                  .channel = 0,
+                                  .note = row == 0 ? 96u : 0u,
+                                  .instrument = row == 0 ? 1u : 0u,
+                                  .effect = 0x01,
+                                  .parameter = 0xff,
+                                  .has_effect = true});
+        return song;
+    }
     default: {
         XmSong song;
         const bool wide = fault == XmFault::odd_16bit;
@@ -671,6 +687,15 @@ Bytes hostile_xm(XmFault fault)
     case XmFault::envelope_values_negative:
         point_values(0xff00);
         break;
+    case XmFault::envelope_ticks_backwards:
+        for (std::size_t p = 0; p < 4; ++p) {
+            const unsigned tick = std::array<unsigned, 4>{0xff24, 0xff00, 0xf8fe, 0xff00}[p];
+            w[instrument + 129 + 4 * p] = std::uint8_t(tick);
+            w[instrument + 129 + 4 * p + 1] = std::uint8_t(tick >> 8);
+            w[instrument + 129 + 4 * p + 2] = std::uint8_t(p % 2 == 0 ? 64 : 0);
+            w[instrument + 129 + 4 * p + 3] = 0;
+        }
+        break;
     case XmFault::relative_note_high:
         w[sample + 16] = 127;
         break;
@@ -719,6 +744,7 @@ std::string xm_fault_name(XmFault fault)
         "ping_pong_one_byte",
         "ping_pong_one_frame",
         "ping_pong_odd_bytes",
+        "ping_pong_four_frames",
         "table_past_short_header",
         "samples_under_short_header",
         "envelope_loop_past_points",
@@ -726,6 +752,7 @@ std::string xm_fault_name(XmFault fault)
         "envelope_points_past_12",
         "envelope_values_high",
         "envelope_values_negative",
+        "envelope_ticks_backwards",
         "envelope_position_no_points",
         "envelope_position_past_table",
         "envelope_position_no_samples",

@@ -66,6 +66,9 @@ enum class XmFault {
     ping_pong_one_byte,
     ping_pong_one_frame,
     ping_pong_odd_bytes,
+    // A 16-bit ping-pong loop of 4 frames at B-7 slid up by 1FF to the top
+    // of the player's range, where its step is longer than the loop.
+    ping_pong_four_frames,
     // Note-to-sample entries past the samples of an instrument whose header
     // stops after its fadeout, at 241 bytes: refused, not given a silent sample.
     table_past_short_header,
@@ -81,6 +84,7 @@ enum class XmFault {
     envelope_points_past_12,
     envelope_values_high,
     envelope_values_negative,
+    envelope_ticks_backwards, // ticks ff24, ff00, f8fe, ff00: negative to the player, and falling
     envelope_position_no_points,  // L10 on an instrument of no envelope points
     envelope_position_past_table, // LFF: the player reads point 80 of its 32
     envelope_position_no_samples, // L10 on an instrument of no samples (given a silent one)

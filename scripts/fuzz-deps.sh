@@ -27,8 +27,8 @@ log() { echo "fuzz-deps: $*" >&2; }
 source "$here/deb-src.sh"
 open_cache "$@"
 command -v clang >/dev/null || { log "clang missing (scripts/packages-test.txt)"; exit 1; }
-# libFuzzer is part of clang's runtime on Debian 12; Debian 13 may keep it in a
-# package of its own (scripts/packages-test.trixie.txt).
+# libFuzzer and the sanitizers' runtime are a package of their own, which
+# clang only recommends (scripts/packages-test.bookworm.txt and .trixie.txt).
 probe=$(mktemp -d)
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
   >"$probe/probe.cpp"

@@ -5,7 +5,9 @@
 // "Extended Module: " rules out; the MOD (byte 1080), S3M (44), STM (20 and
 // 29), STX and IMF (60, with 20 and 32) tests look further in, where an XM
 // holds its names, header and pattern data. The unpackers the library tries
-// before every loader look for their signatures at byte 0 too.
+// before every loader look for their signatures at byte 0 too. Where Debian
+// 12's library (3.3.11) and Debian 13's (3.3.13) differ, the mirror takes
+// what either takes, since one build runs on both.
 #include "load/module_claim.h"
 
 #include <cstring>
@@ -63,10 +65,10 @@ bool claims_669(const FileBytes& f)
     return true;
 }
 
-// "AMF" and a version byte of 10 to 14.
+// "AMF" and a version byte of 10 to 14; from 3.3.13 on, 8 to 14.
 bool claims_amf(const FileBytes& f)
 {
-    return holds(f, 0, "AMF", 3) && f.size > 3 && f.data[3] >= 10 && f.data[3] <= 14;
+    return holds(f, 0, "AMF", 3) && f.size > 3 && f.data[3] >= 8 && f.data[3] <= 14;
 }
 
 bool claims_asylum(const FileBytes& f)
@@ -120,7 +122,9 @@ bool claims_imf(const FileBytes& f)
 }
 
 // A channel tag at 1080: "M.K.", "M!K!", "FLT4", "FLT8", "EXO4", "EXO8",
-// "OKTA", "CD81", a digit and "CHN", or two digits and "CH" or "CN".
+// "OKTA", "CD81", a digit and "CHN", or two digits and "CH" or "CN"; from
+// 3.3.13 on also "M&K!", "CD61", "TDZ1" to "TDZ3", "FA04", "FA06", "FA08",
+// "LARD" and "NSMS".
 bool claims_mod(const FileBytes& f)
 {
     constexpr std::size_t tag_at = 1080;
@@ -132,8 +136,14 @@ bool claims_mod(const FileBytes& f)
     };
     if (is(0, "M.K.") || is(0, "M!K!") || is(0, "OKTA") || is(0, "CD81"))
         return true;
+    if (is(0, "M&K!") || is(0, "CD61") || is(0, "LARD") || is(0, "NSMS"))
+        return true;
     if (is(0, "FLT") || is(0, "EXO"))
         return id[3] == '4' || id[3] == '8';
+    if (is(0, "TDZ"))
+        return id[3] >= '1' && id[3] <= '3';
+    if (is(0, "FA0"))
+        return id[3] == '4' || id[3] == '6' || id[3] == '8';
     if (digit(id[0]) && is(1, "CHN"))
         return true;
     return digit(id[0]) && digit(id[1]) && (is(2, "CH") || is(2, "CN"));

@@ -43,7 +43,12 @@ struct ClaimCase {
     std::size_t size;
     std::vector<Put> puts;
     const char* claim; // nullptr: no earlier loader takes it
+    // The library's first version whose loader takes it (libmikmod's
+    // encoding); the mirror takes what any version takes.
+    long library_from = 0;
 };
+
+constexpr long libmikmod_3_3_13 = 3 << 16 | 3 << 8 | 13;
 
 // The 669 test wants tempos of 1 to 32 in its second table.
 constexpr Put tempos = {113 + 128, "\x06", 128};
@@ -53,7 +58,8 @@ const ClaimCase claim_cases[] = {
     {"669_zero_tempo", &load_669, 600, {{0, "JN"}}, nullptr},
     {"669_cut_short", &load_669, 400, {{0, "if"}, tempos}, nullptr},
     {"amf", &load_amf, 64, {{0, "AMF\x0c"}}, "an AMF module"},
-    {"amf_old_version", &load_amf, 64, {{0, "AMF\x09"}}, nullptr},
+    {"amf_version_8", &load_amf, 64, {{0, "AMF\x08"}}, "an AMF module", libmikmod_3_3_13},
+    {"amf_old_version", &load_amf, 64, {{0, "AMF\x07"}}, nullptr},
     {"asylum", &load_asy, 2048, {{0, "ASYLUM Music Format V1.0"}}, "an Asylum module"},
     {"dsm", &load_dsm, 64, {{0, "RIFF"}, {8, "DSMF"}}, "a DSM module"},
     {"far", &load_far, 128, {{0, "FAR\xfe"}, {44, "\r\n\x1a"}}, "a FAR module"},
@@ -68,7 +74,14 @@ const ClaimCase claim_cases[] = {
     {"mod_12ch", &load_mod, 2048, {{1080, "12CH"}}, "a MOD module"},
     {"mod_16cn", &load_mod, 2048, {{1080, "16CN"}}, "a MOD module"},
     {"mod_cd81", &load_mod, 2048, {{1080, "CD81"}}, "a MOD module"},
+    {"mod_m_and_k", &load_mod, 2048, {{1080, "M&K!"}}, "a MOD module", libmikmod_3_3_13},
+    {"mod_cd61", &load_mod, 2048, {{1080, "CD61"}}, "a MOD module", libmikmod_3_3_13},
+    {"mod_tdz3", &load_mod, 2048, {{1080, "TDZ3"}}, "a MOD module", libmikmod_3_3_13},
+    {"mod_fa08", &load_mod, 2048, {{1080, "FA08"}}, "a MOD module", libmikmod_3_3_13},
+    {"mod_lard", &load_mod, 2048, {{1080, "LARD"}}, "a MOD module", libmikmod_3_3_13},
     {"mod_flt5", &load_mod, 2048, {{1080, "FLT5"}}, nullptr},
+    {"mod_tdz4", &load_mod, 2048, {{1080, "TDZ4"}}, nullptr},
+    {"mod_fa05", &load_mod, 2048, {{1080, "FA05"}}, nullptr},
     {"mod_tag_cut_short", &load_mod, 1083, {{1080, "M.K"}}, nullptr},
     {"med", &load_med, 2048, {{0, "MMD1"}}, "a MED module"},
     {"mtm", &load_mtm, 256, {{0, "MTM"}}, "an MTM module"},
@@ -124,7 +137,8 @@ TEST_P(ModuleClaim, MirrorsTheLoadersTest)
     Bytes bytes = made(c);
     const char* claim = earlier_loader_claim(view(bytes));
     EXPECT_STREQ(claim, c.claim);
-    EXPECT_EQ(library_takes(c.loader, bytes), c.claim != nullptr);
+    const bool taken_here = c.claim != nullptr && MikMod_GetVersion() >= c.library_from;
+    EXPECT_EQ(library_takes(c.loader, bytes), taken_here) << "libmikmod " << MikMod_GetVersion();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ModuleClaim, ::testing::ValuesIn(claim_cases),

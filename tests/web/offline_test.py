@@ -192,7 +192,10 @@ def test_update(b, server, folder):
         new = re.search(r"var CACHE = '([^']+)';", f.read()).group(1)
     check(new != old, "a new release names a new cache (%s)" % new)
     b.open(server.base)
-    gone = b.wait_for("%s.then(function (c) { return c.length == 1 && c[0][0] == %r; })"
+    # WebKitGTK 2.52 goes on listing a deleted cache, emptied, for a while:
+    # what counts is that no file of the old release is kept.
+    gone = b.wait_for("%s.then(function (c) { c = c.filter(function (k) { return k[1].length; });"
+                      " return c.length == 1 && c[0][0] == %r; })"
                       % (CACHES, new), timeout=120, fail=False)
     check(gone is True, "the next visit keeps the new release and drops the old (%s)"
           % b.evaluate(CACHES))

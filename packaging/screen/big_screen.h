@@ -23,6 +23,12 @@
 // The one variable the launchers set and the shim reads.
 constexpr const char* screen_variable = "TAVOLIN2_SCREEN";
 constexpr const char* screen_fullscreen = "fullscreen";
+// On Windows, the event the launcher makes for the intro it starts, named
+// with this and the intro's process id, which the shim sets as the intro
+// exits by itself. Wine reports status 0 for a process whose Linux side ends
+// without exiting (Xlib ends it when the X server goes, or a signal): an
+// intro that ends with 0 and left the event unset did not end on its own.
+constexpr const char* ended_event_prefix = "Local\\tavolin2-intro-ended-";
 // Far past any screen: a larger factor is taken for a typing error.
 constexpr int largest_scale = 64;
 

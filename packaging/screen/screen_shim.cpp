@@ -28,14 +28,16 @@
 // the intro with status 1 and one line rather than Xlib's two. Classic SDL's
 // fullscreen is a borderless desktop-sized window the window manager is asked
 // to make fullscreen (EWMH), as sdl12-compat's is, rather than its own
-// override-redirect window and grabs.
+// override-redirect window and grabs. On Windows it tells the launcher when
+// the intro exits by itself (DllMain), which under wine tells an intro ended
+// by its lost display from one that ended well.
 //
 // Index
 //   The real SDL       RealSdl, find, real
 //   The X11 display    RealX, ask_fullscreen, display_lost, guard_display
 //   sdl12-compat's window  compat_window
 //   The screen         Shown, the lookup table, show, send, present
-//   The wrapped calls  SDL_Init ... SDL_Quit
+//   The wrapped calls  SDL_Init ... SDL_Quit, DllMain
 #include "big_screen.h"
 
 #include <SDL.h>
@@ -673,5 +675,23 @@ void SDL_Quit(void)
     drop_picture();
     real().quit();
 }
+
+#ifdef _WIN32
+// The intro exiting by itself, whatever its status: the launcher's event
+// says so (big_screen.h). Under wine a process that Xlib ends as the X
+// server goes never gets here.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID)
+{
+    if (reason != DLL_PROCESS_DETACH)
+        return TRUE;
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%lu", ended_event_prefix, GetCurrentProcessId());
+    if (HANDLE ended = OpenEventA(EVENT_MODIFY_STATE, FALSE, name)) {
+        SetEvent(ended);
+        CloseHandle(ended);
+    }
+    return TRUE;
+}
+#endif
 
 } // extern "C"

@@ -4,7 +4,8 @@
 // command's own), starts the intro beside it (TAVOLIN_WINDOWS_INTRO) in its
 // own folder, where the intro finds res\, tells the screen shim the intro
 // loads as its SDL DLL how to show it (TAVOLIN2_SCREEN, big_screen.h), waits
-// for it and ends with its exit status. The intro itself reads no options.
+// for it and ends with its exit status (1 if it was ended from outside). The
+// intro itself reads no options.
 // tavolin2-fullscreen.exe is tavolin2.exe --fullscreen, for a double-click.
 #include "big_screen.h"
 #include "options.h"
@@ -111,6 +112,8 @@ std::wstring last_error()
 
 // Starts the intro and waits for it. A job object ties it to this process:
 // ending the launcher (Task Manager, a party's script) ends the intro too.
+// Its status is passed on, but for a 0 from an intro that did not exit by
+// itself (big_screen.h): under wine, the X server gone or a signal.
 int run_intro(const std::wstring& folder)
 {
     const std::wstring intro = folder + L"\\" + TAVOLIN_WINDOWS_INTRO;
@@ -132,6 +135,8 @@ int run_intro(const std::wstring& folder)
     }
     if (job != nullptr)
         AssignProcessToJobObject(job, process.hProcess);
+    const std::string ended_name = ended_event_prefix + std::to_string(process.dwProcessId);
+    HANDLE ended = CreateEventA(nullptr, TRUE, FALSE, ended_name.c_str());
     ResumeThread(process.hThread);
     CloseHandle(process.hThread);
     WaitForSingleObject(process.hProcess, INFINITE);
@@ -140,6 +145,14 @@ int run_intro(const std::wstring& folder)
     CloseHandle(process.hProcess);
     if (job != nullptr)
         CloseHandle(job);
+    if (ended != nullptr) {
+        if (status == 0 && WaitForSingleObject(ended, 0) != WAIT_OBJECT_0) {
+            say("tavolin2: the intro was ended from outside (its display lost, or killed)\r\n",
+                true);
+            status = 1;
+        }
+        CloseHandle(ended);
+    }
     return int(status);
 }
 

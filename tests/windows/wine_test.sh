@@ -6,7 +6,8 @@
 # double-click, cover the screen with the picture 4 times larger at (320, 60)
 # on black; the intro started by itself keeps its 320x240 window. Each keeps
 # running until ESC, then exits with status 0, and nothing is written into the
-# folder, which lies under a path with a space and non-ASCII letters.
+# folder, which lies under a path with a space and non-ASCII letters. With
+# its display lost, tavolin2.exe ends with status 1.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 need_package
@@ -48,6 +49,32 @@ picture_shows()
     return 1
 }
 
+# The intro's window, in window, once it is up; empty if intro_pid ends
+# first or it takes a minute.
+find_window()
+{
+    window=
+    for _ in $(seq 120); do
+        window=$(xdotool search --name '^Tavolin 2$' 2>/dev/null | head -1) || true
+        [[ -n $window ]] && break
+        kill -0 "$intro_pid" 2>/dev/null || break
+        sleep 0.5
+    done
+}
+
+# The end of intro_pid within 30 s: its status, or empty.
+wait_end()
+{
+    status=
+    for _ in $(seq 60); do
+        if ! kill -0 "$intro_pid" 2>/dev/null; then
+            wait "$intro_pid" && status=0 || status=$?
+            break
+        fi
+        sleep 0.5
+    done
+}
+
 # One run: window up, its size and picture, frames while it waits, ESC, exit
 # status 0.
 #   run_intro LABEL PROGRAM SIZE CHECK SCALE [NAME=value...] [-- ARG...]
@@ -65,12 +92,7 @@ run_intro()
     intro_pid=$!
     cleanups+=("kill $intro_pid 2>/dev/null")
 
-    for _ in $(seq 120); do
-        window=$(xdotool search --name '^Tavolin 2$' 2>/dev/null | head -1) || true
-        [[ -n $window ]] && break
-        kill -0 "$intro_pid" 2>/dev/null || break
-        sleep 0.5
-    done
+    find_window
     if [[ -z $window ]]; then
         cat "$work/intro.log"
         fail "$label: no window titled \"Tavolin 2\""
@@ -93,13 +115,7 @@ run_intro()
 
     xdotool windowfocus --sync "$window" 2>/dev/null || true
     xdotool key Escape
-    for _ in $(seq 60); do
-        if ! kill -0 "$intro_pid" 2>/dev/null; then
-            wait "$intro_pid" && status=0 || status=$?
-            break
-        fi
-        sleep 0.5
-    done
+    wait_end
     if [[ -z $status ]]; then
         fail "$label: still running 30 s after ESC"
     elif [[ $status -eq 0 ]]; then
@@ -155,4 +171,25 @@ fi
 after=$(cd "$folder" && find . | sort)
 [[ $after == "$before" ]] && pass "nothing written into its folder" ||
     fail "files appeared: $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
+
+# The display lost under a running tavolin2.exe, the test's own Xvfb killed
+# once the window is up: wine reports the intro, which Xlib ends, with status
+# 0, and the launcher ends with 1 and one line of its own after Xlib's.
+lost_line='tavolin2: the intro was ended from outside (its display lost, or killed)'
+(cd "$folder" && exec wine tavolin2.exe) >"$work/lost.out" 2>"$work/lost.err" &
+intro_pid=$!
+cleanups+=("kill $intro_pid 2>/dev/null")
+find_window
+if [[ -z $window ]]; then
+    fail "display lost: no window to lose"
+else
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null || true
+    wait_end
+    [[ $status == 1 ]] && pass "display lost: tavolin2.exe ends with status 1" ||
+        fail "display lost: status ${status:-none, still running 30 s on}"
+    ours=$(tr -d '\r' <"$work/lost.err" | grep -c -x -F "$lost_line") || true
+    [[ $ours == 1 ]] && pass "display lost: one line of its own" ||
+        { fail "display lost: the line printed $ours times"; cat "$work/lost.err"; }
+fi
 finish

@@ -25,6 +25,7 @@ import struct
 import subprocess
 import sys
 import threading
+import time
 
 sys.dont_write_bytecode = True   # no __pycache__ in the source tree
 import browser  # noqa: E402
@@ -220,27 +221,55 @@ def test_lighthouse(server):
     lighthouse = os.path.join(found.stdout.strip(), "node_modules", ".bin", "lighthouse")
     chromium = browser.find_chromium()
     work = browser.scratch("lighthouse.")
+    process = None
     try:
         flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-sync",
-                 "--disable-background-networking", "--disable-component-update"]
+                 "--disable-background-networking", "--disable-component-update",
+                 "--user-data-dir=" + work + "/profile", "--remote-debugging-port=0"]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
         # Lighthouse's Chromium keeps its profile in the temporary folder and
         # its settings under the XDG folders: all of them in the scratch one.
         env = dict(os.environ, CHROME_PATH=chromium, TMPDIR=work, HOME=work,
                    XDG_CONFIG_HOME=work + "/config", XDG_CACHE_HOME=work + "/cache")
+        # The browser is started here and Lighthouse given its port: its own
+        # launcher gives a browser 25 s to open the port, which a loaded
+        # machine's Chromium can take. Chromium names the port in its profile
+        # once it listens.
+        process = subprocess.Popen([chromium, *flags, "about:blank"], env=env,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        active = os.path.join(work, "profile", "DevToolsActivePort")
+        port = None
+        for _ in range(480):  # a hang's limit, not a speed: four minutes
+            if process.poll() is not None:
+                break
+            if os.path.isfile(active):
+                with open(active, encoding="utf-8") as f:
+                    first = f.readline().strip()
+                if first.isdigit():
+                    port = first
+                    break
+            time.sleep(0.5)
+        if port is None:
+            check(False, "Chromium opened its DevTools port for Lighthouse")
+            return
         report = os.path.join(work, "report.json")
         run = subprocess.run(
             [lighthouse, server.base, "--quiet", "--output=json", "--output-path=" + report,
-             "--only-categories=" + ",".join(CATEGORIES), "--chrome-flags=" + " ".join(flags),
-             "--form-factor=desktop", "--screenEmulation.disabled", "--throttling-method=provided"],
-            env=env, capture_output=True, text=True, timeout=240)
+             "--only-categories=" + ",".join(CATEGORIES), "--port=" + port,
+             "--form-factor=desktop", "--screenEmulation.disabled", "--throttling-method=provided",
+             "--max-wait-for-load=120000"],
+            env=env, capture_output=True, text=True, timeout=300)
         if run.returncode != 0 or not os.path.isfile(report):
             check(False, "Lighthouse ran (status %d):\n%s" % (run.returncode, run.stderr[-3000:]))
             return
         with open(report, encoding="utf-8") as f:
             result = json.load(f)
     finally:
+        if process is not None:
+            process.terminate()
+            process.wait()
         shutil.rmtree(work, ignore_errors=True)
     check(not result.get("runtimeError"), "Lighthouse loaded the page (%s)"
           % result.get("runtimeError"))

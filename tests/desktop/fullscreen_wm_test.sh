@@ -85,8 +85,23 @@ until_passes "$hang_limit" active_is "$other_hex" && pass "another window took t
     fail "the other window never became active"
 covered() { corner "$work/corner-covered.bmp" && ! cmp -s "$work/corner-before.bmp" "$work/corner-covered.bmp"; }
 until_passes "$hang_limit" covered || fail "the other window does not lie over the picture"
-xdotool key alt+Tab
-until_passes "$hang_limit" held_fullscreen active && pass "Alt+Tab back: fullscreen again" ||
+# Alt+Tab, pressed again while the other window stays active: on a loaded
+# machine the window manager can still be busy giving that window the focus
+# and let the first press go. Each press is given a few seconds to switch
+# before the next, so that two cannot cycle back to the other window.
+tabbed_back()
+{
+    local i
+    if active_is "$other_hex" >/dev/null; then
+        xdotool key alt+Tab
+        for ((i = 0; i < 50; i++)); do
+            active_is "$other_hex" >/dev/null || break
+            sleep 0.1
+        done
+    fi
+    held_fullscreen active
+}
+until_passes "$hang_limit" tabbed_back && pass "Alt+Tab back: fullscreen again" ||
     fail "after Alt+Tab back: not fullscreen"
 # The part the other window hid is drawn again, not left as it was.
 uncovered() { corner "$work/corner-after.bmp" && cmp -s "$work/corner-before.bmp" "$work/corner-after.bmp"; }

@@ -8,10 +8,12 @@
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 target=$1 build=$2 seeds_tool=$3
-out=$build/fuzz
-if ! "$here/build.sh" "$out" --cached 2>"$out.why"; then
-  status=$?
-  cat "$out.why"
+out=$build/fuzz why=$build/fuzz-$target.why
+# The two replays build both binaries in one folder: one at a time.
+flock "$build/fuzz.lock" "$here/build.sh" "$out" --cached 2>"$why"
+status=$?
+if ((status != 0)); then
+  cat "$why"
   [[ $status -eq 3 ]] && { echo "skipped: no fuzzing libraries in the cache"; exit 77; }
   exit 1
 fi

@@ -24,6 +24,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -221,24 +222,28 @@ def test_lighthouse(server):
     lighthouse = os.path.join(found.stdout.strip(), "node_modules", ".bin", "lighthouse")
     chromium = browser.find_chromium()
     work = browser.scratch("lighthouse.")
-    process = None
+    process = short = None
     try:
         flags = ["--headless", "--disable-gpu", "--no-first-run", "--disable-sync",
                  "--disable-background-networking", "--disable-component-update",
                  "--user-data-dir=" + work + "/profile", "--remote-debugging-port=0"]
         if os.geteuid() == 0:
             flags.append("--no-sandbox")
-        # Lighthouse's Chromium keeps its profile in the temporary folder and
-        # its settings under the XDG folders: all of them in the scratch one.
-        env = dict(os.environ, CHROME_PATH=chromium, TMPDIR=work, HOME=work,
+        # Chromium keeps its settings under the XDG folders, in the scratch
+        # one, and its singleton socket in the temporary folder: one of its
+        # own there, with a short path, as a socket's holds at most 107 bytes
+        # and a deep build folder's scratch one is longer.
+        short = tempfile.mkdtemp(prefix="tavolin2-lh.")
+        env = dict(os.environ, CHROME_PATH=chromium, TMPDIR=short, HOME=work,
                    XDG_CONFIG_HOME=work + "/config", XDG_CACHE_HOME=work + "/cache")
         # The browser is started here and Lighthouse given its port: its own
         # launcher gives a browser 25 s to open the port, which a loaded
         # machine's Chromium can take. Chromium names the port in its profile
         # once it listens.
+        errors = open(os.path.join(work, "chromium.err"), "w+b")
         process = subprocess.Popen([chromium, *flags, "about:blank"], env=env,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+                                   stderr=errors)
         active = os.path.join(work, "profile", "DevToolsActivePort")
         port = None
         for _ in range(480):  # a hang's limit, not a speed: four minutes
@@ -252,7 +257,9 @@ def test_lighthouse(server):
                     break
             time.sleep(0.5)
         if port is None:
-            check(False, "Chromium opened its DevTools port for Lighthouse")
+            errors.seek(0)
+            check(False, "Chromium opened its DevTools port for Lighthouse (status %s):\n%s"
+                  % (process.poll(), errors.read()[-2000:].decode(errors="replace")))
             return
         report = os.path.join(work, "report.json")
         run = subprocess.run(
@@ -271,6 +278,8 @@ def test_lighthouse(server):
             process.terminate()
             process.wait()
         shutil.rmtree(work, ignore_errors=True)
+        if short is not None:
+            shutil.rmtree(short, ignore_errors=True)
     check(not result.get("runtimeError"), "Lighthouse loaded the page (%s)"
           % result.get("runtimeError"))
     audits = result["audits"]

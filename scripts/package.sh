@@ -37,7 +37,7 @@ if [[ -e $root/.git ]]; then
      tar -c --null -T - -f -) | tar -x -C "$tree"
 else
   tar -c -C "$root" --exclude=./.git --exclude='./build' --exclude='./build-*' \
-      --exclude='./obj-*' . | tar -x -C "$tree"
+      --exclude='./obj-*' --exclude='__pycache__' . | tar -x -C "$tree"
 fi
 
 echo "package.sh: dpkg-buildpackage ${build[*]}${*:+ $*} in $tree"

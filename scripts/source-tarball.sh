@@ -57,9 +57,11 @@ release_date() {
 }
 
 # A snapshot's files: all of the tree but git's folder and the build folders
-# (the Makefile's, .ci/run's and dh's), as package.sh copies it.
+# (the Makefile's, .ci/run's and dh's) and Python's caches, as package.sh
+# copies it.
 snapshot_files() {
-  (cd "$root" && find . \( -path ./.git -o -path ./build -o -path './build-*' -o -path './obj-*' \) \
+  (cd "$root" && find . \( -path ./.git -o -path ./build -o -path './build-*' -o -path './obj-*' \
+     -o -name __pycache__ \) \
      -prune -o -type f -printf '%P\n')
 }
 

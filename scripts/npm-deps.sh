@@ -25,9 +25,9 @@ pinned() {
 }
 
 install_one() {
-  local cached=$1 spec folder
-  spec=$(pinned "$2")
-  folder=$cache/$spec
+  local cached=$1 tool folder
+  tool=$(pinned "$2")
+  folder=$cache/$tool
   mkdir -p "$cache"
   # One install at a time; a second caller waits and then finds it done.
   exec 9>"$cache/.lock"
@@ -42,13 +42,13 @@ install_one() {
   fi
   command -v npm >/dev/null || { log "npm missing (scripts/packages-web.txt)"; exit 1; }
   rm -rf "$folder.part" && mkdir -p "$folder.part"
-  log "installing $spec"
+  log "installing $tool"
   if ! npm install --prefix "$folder.part" --no-audit --no-fund --no-save --loglevel=error \
-      "$spec" >"$folder.part/npm.log" 2>&1; then
+      "$tool" >"$folder.part/npm.log" 2>&1; then
     mkdir -p "$folder"
     tail -n 5 "$folder.part/npm.log" >"$folder/failed"
     rm -rf "$folder.part"
-    log "$spec could not be installed:"
+    log "$tool could not be installed:"
     cat "$folder/failed" >&2
     return 1
   fi
